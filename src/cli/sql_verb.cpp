@@ -1,0 +1,143 @@
+// rarove-cli sql "STATEMENT" [params...] and rarove-cli create-table NAME "(FIELDS)".
+#include <charconv>
+#include <iostream>
+
+#include "cli/folders.h"
+#include "cli/verbs.h"
+#include "db/database.h"
+
+namespace rarove::cli {
+namespace {
+
+// A parameter given on the command line: whole numbers and decimals bind as numbers
+// (so "-15" is a value, not an option), "NULL" binds NULL, anything else as text.
+db::Value parseParam(const std::string& s) {
+    if (s == "NULL") return std::monostate{};
+    std::int64_t i = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), i);
+    if (r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty() && s.size() < 19) return i;
+    bool decimal = !s.empty();
+    int dots = 0;
+    for (size_t k = 0; k < s.size(); ++k) {
+        char c = s[k];
+        if (c == '.') {
+            ++dots;
+        } else if (!(c >= '0' && c <= '9') && !(k == 0 && c == '-')) {
+            decimal = false;
+        }
+    }
+    if (decimal && dots == 1 && s != "." && s != "-.") {
+        double d = 0;
+        auto rd = std::from_chars(s.data(), s.data() + s.size(), d);
+        if (rd.ec == std::errc() && rd.ptr == s.data() + s.size()) return d;
+    }
+    return s;
+}
+
+void jsonString(std::ostream& os, const std::string& s) {
+    os << '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"':
+                os << "\\\"";
+                break;
+            case '\\':
+                os << "\\\\";
+                break;
+            case '\n':
+                os << "\\n";
+                break;
+            case '\r':
+                os << "\\r";
+                break;
+            case '\t':
+                os << "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    os << buf;
+                } else {
+                    os << static_cast<char>(c);
+                }
+        }
+    }
+    os << '"';
+}
+
+void printJson(std::ostream& os, const db::ResultSet& rs) {
+    os << "[";
+    for (size_t r = 0; r < rs.rows.size(); ++r) {
+        os << (r ? ",\n {" : "\n {");
+        for (size_t c = 0; c < rs.columns.size(); ++c) {
+            if (c) os << ", ";
+            jsonString(os, rs.columns[c]);
+            os << ": ";
+            const auto& v = rs.rows[r][c];
+            if (db::isNull(v))
+                os << "null";
+            else if (std::holds_alternative<std::string>(v))
+                jsonString(os, std::get<std::string>(v));
+            else
+                os << db::toText(v);
+        }
+        os << "}";
+    }
+    os << (rs.rows.empty() ? "]\n" : "\n]\n");
+}
+
+// Tabs and line breaks inside a value would break the columns: they are shown escaped.
+std::string tsvCell(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void printTsv(std::ostream& os, const db::ResultSet& rs) {
+    if (rs.columns.empty()) return;
+    for (size_t c = 0; c < rs.columns.size(); ++c) os << (c ? "\t" : "") << tsvCell(rs.columns[c]);
+    os << "\n";
+    for (const auto& row : rs.rows) {
+        for (size_t c = 0; c < row.size(); ++c) os << (c ? "\t" : "") << tsvCell(db::toText(row[c]));
+        os << "\n";
+    }
+}
+
+int runSql(Context& ctx) {
+    if (ctx.args.empty()) throw UsageError("missing statement");
+    auto db = openDatabase(ctx);
+    std::vector<db::Value> params;
+    for (size_t i = 1; i < ctx.args.size(); ++i) params.push_back(parseParam(ctx.args[i]));
+    auto rs = db->query(ctx.args[0], params);
+    if (ctx.json)
+        printJson(*ctx.out, rs);
+    else
+        printTsv(*ctx.out, rs);
+    return 0;
+}
+
+int runCreateTable(Context& ctx) {
+    if (ctx.args.size() != 2) throw UsageError("expected NAME and a field list");
+    auto db = openDatabase(ctx);
+    db->createTable(db::Folder::Data, ctx.args[0], db::parseFieldList(ctx.args[1]));
+    return 0;
+}
+
+const Registration sqlVerb("sql", "sql \"STATEMENT\" [PARAM...]   run one statement on the data folder", runSql);
+const Registration createVerb("create-table", "create-table NAME \"(FIELD TYPE, ...)\"   create a table",
+                              runCreateTable);
+
+}  // namespace
+}  // namespace rarove::cli

@@ -1,0 +1,1258 @@
+#include "db/database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <map>
+
+#include "db/dbf_table.h"
+#include "db/errors.h"
+#include "db/file_io.h"
+#include "db/folder_lock.h"
+#include "db/journal.h"
+
+namespace rarove::db {
+
+// ================================================================ helpers
+
+std::string toText(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return {};
+    if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    if (auto* d = std::get_if<double>(&v)) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, *d);
+        return std::string(buf, r.ptr);
+    }
+    return std::get<std::string>(v);
+}
+
+std::string isoFromDisplayDate(std::string_view s) {
+    auto d = normaliseDate(s);
+    if (!d) throw ValueError("Data incorecta: " + std::string(s));
+    return d->substr(0, 4) + "-" + d->substr(4, 2) + "-" + d->substr(6, 2);
+}
+
+std::string displayFromIsoDate(std::string_view iso) {
+    if (iso.size() != 10) return std::string(iso);
+    return std::string(iso.substr(8, 2)) + "." + std::string(iso.substr(5, 2)) + "." +
+           std::string(iso.substr(0, 4));
+}
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && lower(a) == lower(b);
+}
+
+std::string quoteIdent(std::string_view s) {
+    std::string r = "\"";
+    for (char c : s) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r + "\"";
+}
+
+std::string stripDbf(std::string_view name) {
+    if (name.size() > 4 && iequals(name.substr(name.size() - 4), ".dbf"))
+        return std::string(name.substr(0, name.size() - 4));
+    return std::string(name);
+}
+
+// A table name a user or a statement gives must be a plain file name: no folders, no
+// parent references, nothing but letters, digits, '_', '-' and at most one ".dbf".
+void checkTableName(std::string_view name) {
+    const std::string stem = stripDbf(name);
+    bool ok = !stem.empty() && stem.size() <= 64;
+    for (char c : stem)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) ok = false;
+    if (!ok) throw SqlError("Nume de tabela nepermis: " + std::string(name));
+}
+
+}  // namespace
+
+// ================================================================ engine state
+
+struct TableEntry {
+    Folder folder = Folder::Data;
+    std::filesystem::path path;
+    std::unique_ptr<DbfTable> table;
+    std::vector<std::pair<std::string, std::string>> declared;  // schema, name
+    std::uint64_t checkedEpoch = 0;
+    bool stale = false;  // layout changed under us: must be declared again
+};
+
+struct Database::Impl {
+    Database* self = nullptr;
+    sqlite3* db = nullptr;
+    DatabaseOptions options;
+    std::unique_ptr<FolderLock> lock;
+    std::vector<std::unique_ptr<TableEntry>> tables;  // index = token in the module arguments
+    std::map<std::pair<Folder, std::string>, size_t> byFile;
+    bool internalDdl = false;
+    int unitDepth = 0;
+    bool unitFailed = false;
+    std::uint64_t epoch = 1;
+
+    TableEntry& entryFor(Folder folder, const std::filesystem::path& path);
+    void forget(TableEntry& e);
+    void declare(const std::string& schema, const std::string& name);
+    sqlite3_stmt* prepare(std::string_view sql, const char** tail);
+    void runStatements(std::string_view sql, const std::vector<Value>& params,
+                       const std::function<void(sqlite3_stmt*)>& onRow, std::int64_t* changes);
+    void beginUnit();
+    void commitUnit();
+    void rollbackUnit();
+    void ensureFresh(TableEntry& e);
+    bool runDdl(std::string_view sql);
+    void execInternal(const std::string& sql);
+};
+
+namespace {
+
+// ================================================================ the SQL module
+
+struct DbfVtab {
+    sqlite3_vtab base;
+    Database::Impl* impl;
+    TableEntry* entry;
+};
+
+struct DbfCursor {
+    sqlite3_vtab_cursor base;
+    DbfVtab* vtab = nullptr;
+    // Full scan
+    bool scan = true;
+    std::uint32_t next = 0;  // next record number to look at
+    std::uint32_t end = 0;   // records present when the scan began
+    std::string block;
+    std::uint32_t blockFirst = 0;
+    std::uint32_t blockCount = 0;
+    // Index lookup
+    std::vector<std::uint32_t> candidates;
+    size_t candidatePos = 0;
+    std::string single;
+    // Current record
+    std::uint32_t recno = 0;
+    const char* record = nullptr;
+    bool eof = true;
+    CellOutput scratch;
+};
+
+int setError(sqlite3_vtab* vtab, const std::string& message) {
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("%s", message.c_str());
+    return SQLITE_ERROR;
+}
+
+std::string declaration(const DbfTable& t) {
+    std::string sql = "CREATE TABLE x(";
+    bool first = true;
+    for (const auto& f : t.fields()) {
+        if (!first) sql += ", ";
+        first = false;
+        sql += quoteIdent(f.name);
+        switch (f.type) {
+            case FieldType::Char:
+            case FieldType::Date:
+                sql += " TEXT";
+                break;
+            case FieldType::Logical:
+                sql += " INTEGER";
+                break;
+            case FieldType::Numeric:
+            case FieldType::Float:
+                sql += f.decimals == 0 && f.type == FieldType::Numeric ? " INTEGER" : " REAL";
+                break;
+        }
+    }
+    return sql + ")";
+}
+
+int vtabConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
+                char** err) {
+    auto* impl = static_cast<Database::Impl*>(aux);
+    if (argc < 4) {
+        *err = sqlite3_mprintf("dbf: lipseste tabela");
+        return SQLITE_ERROR;
+    }
+    size_t token = 0;
+    const char* arg = argv[3];
+    auto res = std::from_chars(arg, arg + std::strlen(arg), token);
+    if (res.ec != std::errc() || token >= impl->tables.size() || !impl->tables[token]) {
+        *err = sqlite3_mprintf("dbf: tabela necunoscuta");
+        return SQLITE_ERROR;
+    }
+    TableEntry* entry = impl->tables[token].get();
+    int rc = sqlite3_declare_vtab(db, declaration(*entry->table).c_str());
+    if (rc != SQLITE_OK) {
+        *err = sqlite3_mprintf("dbf: %s", sqlite3_errmsg(db));
+        return rc;
+    }
+    sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY);
+    auto* v = new DbfVtab{};
+    v->impl = impl;
+    v->entry = entry;
+    *out = &v->base;
+    return SQLITE_OK;
+}
+
+int vtabDisconnect(sqlite3_vtab* vt) {
+    delete reinterpret_cast<DbfVtab*>(vt);
+    return SQLITE_OK;
+}
+
+int vtabBestIndex(sqlite3_vtab* vt, sqlite3_index_info* info) {
+    auto* v = reinterpret_cast<DbfVtab*>(vt);
+    DbfTable& t = *v->entry->table;
+    int rowidConstraint = -1;
+    int best = -1;
+    double bestRows = 0;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        if (c.iColumn < 0) {
+            rowidConstraint = i;
+            continue;
+        }
+        const auto& f = t.fields()[static_cast<size_t>(c.iColumn)];
+        if (f.type == FieldType::Logical) continue;
+        const double n = std::max<double>(1, t.recordCount());
+        const size_t distinct = t.distinctKeys(c.iColumn);
+        const double rows = distinct > 0 ? n / static_cast<double>(distinct) : std::min(n, 10.0);
+        if (best < 0 || rows < bestRows) {
+            best = i;
+            bestRows = rows;
+        }
+    }
+    if (rowidConstraint >= 0) {
+        info->aConstraintUsage[rowidConstraint].argvIndex = 1;
+        info->aConstraintUsage[rowidConstraint].omit = 1;
+        info->idxNum = 1;
+        info->estimatedCost = 1;
+        info->estimatedRows = 1;
+        info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
+    } else if (best >= 0) {
+        info->aConstraintUsage[best].argvIndex = 1;
+        info->aConstraintUsage[best].omit = 0;  // SQLite checks the value again
+        info->idxNum = 2 + info->aConstraint[best].iColumn;
+        info->estimatedCost = 10 + bestRows;
+        info->estimatedRows = static_cast<sqlite3_int64>(std::max(1.0, bestRows));
+    } else {
+        info->idxNum = 0;
+        info->estimatedCost = 1000.0 + static_cast<double>(t.recordCount()) * 2;
+        info->estimatedRows = std::max<sqlite3_int64>(1, t.recordCount());
+    }
+    return SQLITE_OK;
+}
+
+int vtabOpen(sqlite3_vtab* vt, sqlite3_vtab_cursor** out) {
+    auto* c = new DbfCursor();
+    c->vtab = reinterpret_cast<DbfVtab*>(vt);
+    *out = &c->base;
+    return SQLITE_OK;
+}
+
+int vtabClose(sqlite3_vtab_cursor* cur) {
+    delete reinterpret_cast<DbfCursor*>(cur);
+    return SQLITE_OK;
+}
+
+// Moves to the next live record; sets eof at the end.
+void advance(DbfCursor* c) {
+    DbfTable& t = *c->vtab->entry->table;
+    const std::uint32_t len = t.recordLength();
+    if (c->scan) {
+        for (;;) {
+            if (c->next >= c->end) {
+                c->eof = true;
+                return;
+            }
+            if (c->next < c->blockFirst || c->next >= c->blockFirst + c->blockCount) {
+                const std::uint32_t perBlock = std::max<std::uint32_t>(1, (1u << 20) / len);
+                c->blockFirst = c->next;
+                c->blockCount = std::min(perBlock, c->end - c->next);
+                c->block.resize(static_cast<size_t>(c->blockCount) * len);
+                t.readRecords(c->blockFirst, c->blockCount, c->block.data());
+            }
+            const char* rec = c->block.data() + static_cast<size_t>(c->next - c->blockFirst) * len;
+            c->recno = c->next++;
+            if (!DbfTable::isDeleted(rec)) {
+                c->record = rec;
+                c->eof = false;
+                return;
+            }
+        }
+    }
+    for (;;) {
+        if (c->candidatePos >= c->candidates.size()) {
+            c->eof = true;
+            return;
+        }
+        const std::uint32_t recno = c->candidates[c->candidatePos++];
+        if (recno >= t.recordCount()) continue;
+        c->single.resize(len);
+        t.readRecords(recno, 1, c->single.data());
+        if (DbfTable::isDeleted(c->single.data())) continue;
+        c->recno = recno;
+        c->record = c->single.data();
+        c->eof = false;
+        return;
+    }
+}
+
+CellInput inputOf(sqlite3_value* v) {
+    CellInput in;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            in.kind = CellInput::Kind::Integer;
+            in.i = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            in.kind = CellInput::Kind::Real;
+            in.d = sqlite3_value_double(v);
+            break;
+        case SQLITE_NULL:
+            in.kind = CellInput::Kind::Null;
+            break;
+        default: {
+            in.kind = CellInput::Kind::Text;
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            in.text = std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
+            break;
+        }
+    }
+    return in;
+}
+
+int vtabFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv) {
+    auto* c = reinterpret_cast<DbfCursor*>(cur);
+    TableEntry& e = *c->vtab->entry;
+    try {
+        c->vtab->impl->ensureFresh(e);
+        DbfTable& t = *e.table;
+        c->candidates.clear();
+        c->candidatePos = 0;
+        c->blockCount = 0;
+        c->blockFirst = 0;
+        if (idxNum == 0) {
+            c->scan = true;
+            c->next = 0;
+            c->end = t.recordCount();
+        } else if (idxNum == 1) {
+            c->scan = false;
+            if (argc > 0 && sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER) {
+                sqlite3_int64 rowid = sqlite3_value_int64(argv[0]);
+                if (rowid >= 1 && rowid <= t.recordCount())
+                    c->candidates.push_back(static_cast<std::uint32_t>(rowid - 1));
+            }
+        } else {
+            c->scan = false;
+            const int field = idxNum - 2;
+            if (argc > 0) {
+                const auto type = t.fields()[static_cast<size_t>(field)].type;
+                sqlite3_value* arg = argv[0];
+                CellInput in;
+                if (type == FieldType::Numeric || type == FieldType::Float) {
+                    // Compare as SQLite would: a text that looks like a number is a number.
+                    sqlite3_value* copy = sqlite3_value_dup(arg);
+                    const int nt = sqlite3_value_numeric_type(copy);
+                    if (nt == SQLITE_INTEGER) {
+                        in.kind = CellInput::Kind::Integer;
+                        in.i = sqlite3_value_int64(copy);
+                    } else if (nt == SQLITE_FLOAT) {
+                        in.kind = CellInput::Kind::Real;
+                        in.d = sqlite3_value_double(copy);
+                    }
+                    sqlite3_value_free(copy);
+                } else if (sqlite3_value_type(arg) != SQLITE_NULL) {
+                    in.kind = CellInput::Kind::Text;
+                    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(arg));
+                    in.text = std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(arg)));
+                }
+                if (in.kind != CellInput::Kind::Null) c->candidates = t.candidates(field, in);
+            }
+        }
+        advance(c);
+        return SQLITE_OK;
+    } catch (const std::exception& ex) {
+        return setError(&c->vtab->base, ex.what());
+    }
+}
+
+int vtabNext(sqlite3_vtab_cursor* cur) {
+    auto* c = reinterpret_cast<DbfCursor*>(cur);
+    try {
+        advance(c);
+        return SQLITE_OK;
+    } catch (const std::exception& ex) {
+        return setError(&c->vtab->base, ex.what());
+    }
+}
+
+int vtabEof(sqlite3_vtab_cursor* cur) { return reinterpret_cast<DbfCursor*>(cur)->eof ? 1 : 0; }
+
+int vtabColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int col) {
+    auto* c = reinterpret_cast<DbfCursor*>(cur);
+    if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;  // UPDATE keeps the stored bytes
+    const DbfTable& t = *c->vtab->entry->table;
+    t.decode(c->record, col, c->scratch);
+    switch (c->scratch.kind) {
+        case CellOutput::Kind::Null:
+            sqlite3_result_null(ctx);
+            break;
+        case CellOutput::Kind::Integer:
+            sqlite3_result_int64(ctx, c->scratch.i);
+            break;
+        case CellOutput::Kind::Real:
+            sqlite3_result_double(ctx, c->scratch.d);
+            break;
+        case CellOutput::Kind::Text:
+            sqlite3_result_text(ctx, c->scratch.text.data(), static_cast<int>(c->scratch.text.size()),
+                                SQLITE_TRANSIENT);
+            break;
+    }
+    return SQLITE_OK;
+}
+
+int vtabRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* rowid) {
+    *rowid = static_cast<sqlite3_int64>(reinterpret_cast<DbfCursor*>(cur)->recno) + 1;
+    return SQLITE_OK;
+}
+
+int vtabUpdate(sqlite3_vtab* vt, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
+    auto* v = reinterpret_cast<DbfVtab*>(vt);
+    try {
+        if (v->impl->unitDepth == 0) throw Error("Modificare in afara unei unitati de lucru");
+        DbfTable& t = *v->entry->table;
+        if (argc == 1) {
+            const sqlite3_int64 r = sqlite3_value_int64(argv[0]);
+            if (r < 1 || r > t.recordCount()) throw Error("Inregistrare inexistenta");
+            t.remove(static_cast<std::uint32_t>(r - 1));
+            return SQLITE_OK;
+        }
+        const bool insert = sqlite3_value_type(argv[0]) == SQLITE_NULL;
+        if (insert && sqlite3_value_type(argv[1]) != SQLITE_NULL)
+            throw SqlError("Tabelele dBase nu primesc rowid la inserare");
+        std::string record;
+        std::uint32_t recno = 0;
+        if (insert) {
+            record = t.blankRecord();
+        } else {
+            const sqlite3_int64 oldRow = sqlite3_value_int64(argv[0]);
+            if (sqlite3_value_int64(argv[1]) != oldRow) throw SqlError("rowid nu se poate schimba");
+            if (oldRow < 1 || oldRow > t.recordCount()) throw Error("Inregistrare inexistenta");
+            recno = static_cast<std::uint32_t>(oldRow - 1);
+            record = t.readRecord(recno);
+        }
+        const int n = static_cast<int>(t.fields().size());
+        for (int i = 0; i < n && i + 2 < argc; ++i) {
+            sqlite3_value* val = argv[i + 2];
+            if (!insert && sqlite3_value_nochange(val)) continue;
+            t.encode(record.data(), i, inputOf(val));
+        }
+        if (insert) {
+            recno = t.append(std::move(record));
+            *rowid = static_cast<sqlite3_int64>(recno) + 1;
+        } else {
+            t.update(recno, std::move(record));
+        }
+        return SQLITE_OK;
+    } catch (const std::exception& ex) {
+        return setError(vt, ex.what());
+    }
+}
+
+sqlite3_module makeModule() {
+    sqlite3_module m{};
+    m.iVersion = 1;
+    m.xCreate = vtabConnect;
+    m.xConnect = vtabConnect;
+    m.xBestIndex = vtabBestIndex;
+    m.xDisconnect = vtabDisconnect;
+    m.xDestroy = vtabDisconnect;  // forgetting a declaration never deletes the file
+    m.xOpen = vtabOpen;
+    m.xClose = vtabClose;
+    m.xFilter = vtabFilter;
+    m.xNext = vtabNext;
+    m.xEof = vtabEof;
+    m.xColumn = vtabColumn;
+    m.xRowid = vtabRowid;
+    m.xUpdate = vtabUpdate;
+    return m;
+}
+
+const sqlite3_module kModule = makeModule();
+
+int authorizer(void* aux, int action, const char*, const char*, const char*, const char*) {
+    auto* impl = static_cast<Database::Impl*>(aux);
+    switch (action) {
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            return impl->internalDdl ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_ALTER_TABLE:
+            return impl->internalDdl ? SQLITE_OK : SQLITE_DENY;
+        default:
+            return SQLITE_OK;
+    }
+}
+
+// Splits "no such table: work.X" into schema and name.
+bool missingTable(const std::string& message, std::string& schema, std::string& name) {
+    static const std::string prefix = "no such table: ";
+    if (message.rfind(prefix, 0) != 0) return false;
+    std::string rest = message.substr(prefix.size());
+    schema = "main";
+    name = rest;
+    auto dot = rest.find('.');
+    if (dot != std::string::npos) {
+        std::string s = rest.substr(0, dot);
+        if (iequals(s, "main") || iequals(s, "work")) {
+            schema = lower(s);
+            name = rest.substr(dot + 1);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// ================================================================ Impl
+
+void Database::Impl::execInternal(const std::string& sql) {
+    const bool was = internalDdl;
+    internalDdl = true;
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    internalDdl = was;
+    if (rc != SQLITE_OK) {
+        std::string m = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        throw SqlError(m);
+    }
+}
+
+TableEntry& Database::Impl::entryFor(Folder folder, const std::filesystem::path& path) {
+    const auto key = std::make_pair(folder, lower(path.filename().string()));
+    if (auto it = byFile.find(key); it != byFile.end()) return *tables[it->second];
+    auto e = std::make_unique<TableEntry>();
+    e->folder = folder;
+    e->path = path;
+    e->table = DbfTable::open(path);
+    e->checkedEpoch = epoch;
+    tables.push_back(std::move(e));
+    byFile[key] = tables.size() - 1;
+    return *tables.back();
+}
+
+void Database::Impl::forget(TableEntry& e) {
+    for (const auto& [schema, name] : e.declared) {
+        try {
+            execInternal("DROP TABLE IF EXISTS " + schema + "." + quoteIdent(name));
+        } catch (const std::exception&) {
+            // a declaration that cannot be dropped stays harmless: its token dies below
+        }
+    }
+    e.declared.clear();
+    const auto key = std::make_pair(e.folder, lower(e.path.filename().string()));
+    auto it = byFile.find(key);
+    if (it != byFile.end()) {
+        tables[it->second].reset();
+        byFile.erase(it);
+    }
+}
+
+void Database::Impl::declare(const std::string& schema, const std::string& name) {
+    const Folder folder = schema == "work" ? Folder::Work : Folder::Data;
+    checkTableName(name);
+    auto path = self->findTable(folder, name);
+    if (!path)
+        throw SqlError("Tabela " + name + " nu exista in dosarul " +
+                       (folder == Folder::Work ? self->workFolder_ : self->dataFolder_).string());
+    TableEntry& e = entryFor(folder, *path);
+    size_t token = byFile[{folder, lower(path->filename().string())}];
+    execInternal("CREATE VIRTUAL TABLE " + schema + "." + quoteIdent(name) + " USING dbf(" +
+                 std::to_string(token) + ")");
+    e.declared.emplace_back(schema, name);
+}
+
+void Database::Impl::ensureFresh(TableEntry& e) {
+    if (e.checkedEpoch == epoch) return;
+    e.checkedEpoch = epoch;
+    if (e.table->refreshIfChanged()) {
+        e.stale = true;
+        throw SqlError("Structura tabelei " + e.path.filename().string() +
+                       " a fost schimbata de alt utilizator. Repetati operatia.");
+    }
+}
+
+sqlite3_stmt* Database::Impl::prepare(std::string_view sql, const char** tail) {
+    // Tables whose layout changed under us are declared again.
+    for (auto& e : tables) {
+        if (e && e->stale) forget(*e);
+    }
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, tail);
+        if (rc == SQLITE_OK) return stmt;
+        std::string message = sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+        std::string schema, name;
+        if (!missingTable(message, schema, name)) {
+            if (rc == SQLITE_AUTH) message = "Instructiune nepermisa: " + std::string(sql);
+            throw SqlError(message);
+        }
+        declare(schema, name);
+    }
+    throw SqlError("Prea multe tabele intr-o instructiune");
+}
+
+void Database::Impl::beginUnit() {
+    if (unitDepth++ > 0) return;
+    unitFailed = false;
+    try {
+        lock->lockWriter(options.lockTimeout);
+        // A writer that died mid-commit left its journal: put its files back first.
+        if (journalExists(self->dataFolder_)) {
+            rollbackJournal(self->dataFolder_);
+        }
+    } catch (...) {
+        unitDepth = 0;
+        lock->unlockWriter();
+        throw;
+    }
+    ++epoch;
+}
+
+void Database::Impl::rollbackUnit() {
+    for (auto& e : tables)
+        if (e) e->table->discardPendingChanges();
+    unitDepth = 0;
+    unitFailed = false;
+    lock->unlockWriter();
+    ++epoch;
+}
+
+void Database::Impl::commitUnit() {
+    std::vector<TableEntry*> data, work;
+    for (auto& e : tables) {
+        if (!e || !e->table->hasPendingChanges()) continue;
+        (e->folder == Folder::Data ? data : work).push_back(e.get());
+    }
+    const auto& folder = self->dataFolder_;
+    if (!data.empty()) {
+        std::vector<JournalEntry> entries;
+        for (auto* e : data) entries.push_back(e->table->journalEntry());
+        bool applyLocked = false;
+        try {
+            writeJournal(folder, entries);
+            lock->lockApply(options.lockTimeout);
+            applyLocked = true;
+            for (auto* e : data) e->table->applyPendingChanges();
+            removeJournal(folder);  // the commit point
+        } catch (...) {
+            try {
+                rollbackJournal(folder);
+            } catch (...) {
+                // The journal stays in the folder; the next open puts the files back.
+            }
+            for (auto* e : data) {
+                e->table->discardPendingChanges();
+                e->table->forgetFileState();
+            }
+            if (applyLocked) lock->unlockApply();
+            throw;
+        }
+        lock->unlockApply();
+        for (auto* e : data) e->table->finishCommit();
+    }
+    for (auto* e : work) {
+        // Work tables belong to this workstation alone and are rebuilt at each use.
+        try {
+            e->table->applyPendingChanges();
+        } catch (...) {
+            e->table->discardPendingChanges();
+            e->table->forgetFileState();
+            throw;
+        }
+        e->table->finishCommit();
+    }
+}
+
+void Database::Impl::runStatements(std::string_view sql, const std::vector<Value>& params,
+                                   const std::function<void(sqlite3_stmt*)>& onRow,
+                                   std::int64_t* changes) {
+    size_t nextParam = 0;
+    const char* p = sql.data();
+    const char* end = sql.data() + sql.size();
+    while (p < end) {
+        const char* tail = nullptr;
+        sqlite3_stmt* stmt = prepare(std::string_view(p, static_cast<size_t>(end - p)), &tail);
+        p = tail ? tail : end;
+        if (!stmt) continue;  // blank or comment
+        struct Finalizer {
+            sqlite3_stmt* s;
+            ~Finalizer() { sqlite3_finalize(s); }
+        } fin{stmt};
+        const int count = sqlite3_bind_parameter_count(stmt);
+        for (int i = 1; i <= count; ++i) {
+            if (nextParam >= params.size())
+                throw SqlError("Lipseste valoarea parametrului " + std::to_string(i));
+            const Value& v = params[nextParam++];
+            if (auto* n = std::get_if<std::int64_t>(&v))
+                sqlite3_bind_int64(stmt, i, *n);
+            else if (auto* d = std::get_if<double>(&v))
+                sqlite3_bind_double(stmt, i, *d);
+            else if (auto* s = std::get_if<std::string>(&v))
+                sqlite3_bind_text(stmt, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(stmt, i);
+        }
+        const bool writes = !sqlite3_stmt_readonly(stmt);
+        const bool implicitUnit = writes && unitDepth == 0;
+        if (implicitUnit) beginUnit();
+        const bool readLock = !writes && !lock->holdsWriter();
+        if (readLock) lock->lockRead(options.lockTimeout);
+        ++epoch;
+        try {
+            for (;;) {
+                int rc = sqlite3_step(stmt);
+                if (rc == SQLITE_ROW) {
+                    if (onRow) onRow(stmt);
+                    continue;
+                }
+                if (rc == SQLITE_DONE) break;
+                throw SqlError(sqlite3_errmsg(db));
+            }
+        } catch (...) {
+            if (readLock) lock->unlockRead();
+            if (implicitUnit)
+                rollbackUnit();
+            else if (unitDepth > 0 && writes)
+                unitFailed = true;
+            throw;
+        }
+        if (readLock) lock->unlockRead();
+        if (changes) *changes = sqlite3_changes64(db);
+        if (implicitUnit) {
+            try {
+                commitUnit();
+            } catch (...) {
+                rollbackUnit();
+                throw;
+            }
+            rollbackUnit();  // nothing pending any more: releases the writer lock
+        }
+    }
+    if (nextParam < params.size())
+        throw SqlError("Prea multe valori pentru parametrii instructiunii (" +
+                       std::to_string(params.size()) + " date, " + std::to_string(nextParam) + " folosite)");
+}
+
+// ================================================================ DDL
+
+namespace {
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view s) : s_(s) {}
+    void skip() {
+        for (;;) {
+            while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+            if (s_.substr(pos_, 2) == "--") {
+                while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+            } else if (s_.substr(pos_, 2) == "/*") {
+                auto e = s_.find("*/", pos_ + 2);
+                pos_ = e == std::string_view::npos ? s_.size() : e + 2;
+            } else {
+                return;
+            }
+        }
+    }
+    // A bare word, or a quoted identifier ("..." or [...]).
+    std::string word() {
+        skip();
+        if (pos_ >= s_.size()) return {};
+        if (s_[pos_] == '"' || s_[pos_] == '[' || s_[pos_] == '`') {
+            const char close = s_[pos_] == '[' ? ']' : s_[pos_];
+            std::string out;
+            ++pos_;
+            while (pos_ < s_.size()) {
+                if (s_[pos_] == close) {
+                    if (close == '"' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '"') {
+                        out += '"';
+                        pos_ += 2;
+                        continue;
+                    }
+                    ++pos_;
+                    quoted_ = true;
+                    return out;
+                }
+                out += s_[pos_++];
+            }
+            throw SqlError("Ghilimele neinchise");
+        }
+        quoted_ = false;
+        size_t start = pos_;
+        while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' ||
+                                    s_[pos_] == '-'))
+            ++pos_;
+        return std::string(s_.substr(start, pos_ - start));
+    }
+    bool peek(char c) {
+        skip();
+        return pos_ < s_.size() && s_[pos_] == c;
+    }
+    void expect(char c) {
+        if (!peek(c)) throw SqlError(std::string("Lipseste '") + c + "'");
+        ++pos_;
+    }
+    std::string_view rest() {
+        skip();
+        auto r = s_.substr(pos_);
+        while (!r.empty() && (std::isspace(static_cast<unsigned char>(r.back())) || r.back() == ';'))
+            r.remove_suffix(1);
+        return r;
+    }
+    bool atEnd() { return rest().empty(); }
+    bool lastQuoted() const { return quoted_; }
+
+private:
+    std::string_view s_;
+    size_t pos_ = 0;
+    bool quoted_ = false;
+};
+
+struct TableRef {
+    Folder folder = Folder::Data;
+    std::string name;
+};
+
+TableRef readTableRef(Lexer& lx) {
+    TableRef r;
+    std::string first = lx.word();
+    if (first.empty()) throw SqlError("Lipseste numele tabelei");
+    if (!lx.lastQuoted() && lx.peek('.')) {
+        lx.expect('.');
+        std::string second = lx.word();
+        if (iequals(first, "work"))
+            r.folder = Folder::Work;
+        else if (iequals(first, "main"))
+            r.folder = Folder::Data;
+        else if (iequals(second, "dbf"))
+            second.clear();  // an unquoted Name.dbf
+        else
+            throw SqlError("Dosar necunoscut: " + first);
+        r.name = second.empty() ? first : second;
+    } else {
+        r.name = first;
+    }
+    checkTableName(r.name);
+    return r;
+}
+
+// Splits a text at commas outside parentheses.
+std::vector<std::string_view> splitTopLevel(std::string_view s) {
+    std::vector<std::string_view> out;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && s[i] == '(') ++depth;
+        if (i < s.size() && s[i] == ')') --depth;
+        if (i == s.size() || (s[i] == ',' && depth == 0)) {
+            out.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool Database::Impl::runDdl(std::string_view sql) {
+    Lexer lx(sql);
+    const std::string w1 = lower(lx.word());
+    if (w1 != "create" && w1 != "alter" && w1 != "drop" && w1 != "pack") return false;
+    Lexer probe = lx;
+    const std::string w2 = lower(probe.word());
+    if (w2 == "table") {
+        lx.word();
+    } else if (w1 == "create" && w2 == "index") {
+        lx.word();
+        lx.word();  // index name
+        if (lower(lx.word()) != "on") throw SqlError("CREATE INDEX: lipseste ON");
+        TableRef t = readTableRef(lx);
+        lx.expect('(');
+        std::string field = lx.word();
+        lx.expect(')');
+        self->addIndex(t.folder, t.name, field);
+        return true;
+    } else {
+        return false;
+    }
+    if (w1 == "create") {
+        TableRef t = readTableRef(lx);
+        self->createTable(t.folder, t.name, parseFieldList(lx.rest()));
+        return true;
+    }
+    if (w1 == "drop") {
+        Lexer probe2 = lx;
+        bool ifExists = false;
+        if (lower(probe2.word()) == "if" && lower(probe2.word()) == "exists") {
+            lx.word();
+            lx.word();
+            ifExists = true;
+        }
+        TableRef t = readTableRef(lx);
+        if (!lx.atEnd()) throw SqlError("Text in plus dupa DROP TABLE");
+        if (ifExists && !self->tableExists(t.folder, t.name)) return true;
+        self->dropTable(t.folder, t.name);
+        return true;
+    }
+    if (w1 == "pack") {
+        TableRef t = readTableRef(lx);
+        if (!lx.atEnd()) throw SqlError("Text in plus dupa PACK TABLE");
+        self->packTable(t.folder, t.name);
+        return true;
+    }
+    // ALTER TABLE name ADD f type, DROP f, ...
+    TableRef t = readTableRef(lx);
+    std::vector<FieldDef> add;
+    std::vector<std::string> drop;
+    for (auto clause : splitTopLevel(lx.rest())) {
+        Lexer cl(clause);
+        const std::string verb = lower(cl.word());
+        Lexer p2 = cl;
+        if (lower(p2.word()) == "column") cl.word();
+        const std::string field = cl.word();
+        if (verb == "add")
+            add.push_back(parseFieldType(field, cl.rest()));
+        else if (verb == "drop" && cl.atEnd())
+            drop.push_back(field);
+        else
+            throw SqlError("ALTER TABLE: clauza necunoscuta: " + std::string(clause));
+    }
+    if (add.empty() && drop.empty()) throw SqlError("ALTER TABLE fara nicio modificare");
+    self->alterTable(t.folder, t.name, add, drop);
+    return true;
+}
+
+// ================================================================ Database
+
+Database::Database(std::filesystem::path dataFolder, std::filesystem::path workFolder,
+                   DatabaseOptions options)
+    : impl_(std::make_unique<Impl>()), dataFolder_(std::move(dataFolder)), workFolder_(std::move(workFolder)) {
+    impl_->self = this;
+    impl_->options = options;
+    if (!std::filesystem::is_directory(dataFolder_))
+        throw IoError("Dosarul de date nu exista: " + dataFolder_.string());
+    std::error_code ec;
+    std::filesystem::create_directories(workFolder_, ec);
+    impl_->lock = std::make_unique<FolderLock>(dataFolder_);
+    if (sqlite3_open_v2(":memory:", &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        throw SqlError("Nu se poate porni motorul SQL");
+    sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_create_module_v2(impl_->db, "dbf", &kModule, impl_.get(), nullptr);
+    impl_->execInternal("ATTACH DATABASE ':memory:' AS work; PRAGMA case_sensitive_like = ON;");
+    sqlite3_set_authorizer(impl_->db, authorizer, impl_.get());
+    // A writer that died mid-commit left a journal: put its files back before anything
+    // reads them. Another workstation may be committing right now; then its journal is
+    // live, and we leave it alone.
+    if (journalExists(dataFolder_) && impl_->lock->tryLockWriter()) {
+        try {
+            rollbackJournal(dataFolder_);
+        } catch (...) {
+            impl_->lock->unlockWriter();
+            throw;
+        }
+        impl_->lock->unlockWriter();
+    }
+}
+
+Database::~Database() {
+    if (impl_->db) {
+        impl_->tables.clear();
+        sqlite3_close_v2(impl_->db);
+    }
+}
+
+bool Database::inTransaction() const { return impl_->unitDepth > 0; }
+
+ResultSet Database::query(std::string_view sql, const std::vector<Value>& params) {
+    ResultSet rs;
+    if (impl_->runDdl(sql)) return rs;
+    bool fresh = true;
+    impl_->runStatements(sql, params,
+                         [&](sqlite3_stmt* st) {
+                             const int n = sqlite3_column_count(st);
+                             if (fresh) {
+                                 rs.columns.clear();
+                                 rs.rows.clear();
+                                 for (int i = 0; i < n; ++i) rs.columns.emplace_back(sqlite3_column_name(st, i));
+                                 fresh = false;
+                             }
+                             Row row(st);
+                             std::vector<Value> values;
+                             values.reserve(static_cast<size_t>(n));
+                             for (int i = 0; i < n; ++i) values.push_back(row.value(i));
+                             rs.rows.push_back(std::move(values));
+                         },
+                         nullptr);
+    return rs;
+}
+
+void Database::forEach(std::string_view sql, const std::vector<Value>& params,
+                       const std::function<void(const Row&)>& fn) {
+    impl_->runStatements(sql, params, [&](sqlite3_stmt* st) { fn(Row(st)); }, nullptr);
+}
+
+std::int64_t Database::execute(std::string_view sql, const std::vector<Value>& params) {
+    if (impl_->runDdl(sql)) return 0;
+    std::int64_t changes = 0;
+    impl_->runStatements(sql, params, nullptr, &changes);
+    return changes;
+}
+
+void Database::transaction(const std::function<void()>& body) {
+    if (impl_->unitDepth > 0) {
+        body();  // joins the unit in progress
+        return;
+    }
+    impl_->beginUnit();
+    try {
+        body();
+        if (impl_->unitFailed)
+            throw Error("O instructiune a esuat in timpul operatiei; nimic nu a fost salvat");
+        impl_->commitUnit();
+    } catch (...) {
+        impl_->rollbackUnit();
+        throw;
+    }
+    impl_->rollbackUnit();  // releases the writer lock; nothing is pending
+}
+
+std::optional<std::filesystem::path> Database::findTable(Folder folder, std::string_view name) const {
+    checkTableName(name);
+    const auto& dir = folder == Folder::Work ? workFolder_ : dataFolder_;
+    const std::string want = lower(stripDbf(name)) + ".dbf";
+    std::error_code ec;
+    // The exact spelling first, then any spelling.
+    auto exact = dir / (stripDbf(name) + ".dbf");
+    if (std::filesystem::is_regular_file(exact, ec)) return exact;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (lower(entry.path().filename().string()) == want && entry.is_regular_file(ec)) return entry.path();
+    }
+    return std::nullopt;
+}
+
+std::vector<FieldDef> Database::tableFields(Folder folder, std::string_view name) {
+    auto path = findTable(folder, name);
+    if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
+    TableEntry& e = impl_->entryFor(folder, *path);
+    impl_->ensureFresh(e);
+    return e.table->fields();
+}
+
+namespace {
+
+// Runs a rewrite of table files under the writer lock, outside any unit of work.
+template <typename Fn>
+void underWriterLock(Database::Impl& impl, FolderLock& lock, std::chrono::milliseconds timeout, Fn fn) {
+    if (impl.unitDepth > 0) throw SqlError("Structura tabelelor nu se schimba in timpul unei operatii");
+    lock.lockWriter(timeout);
+    try {
+        fn();
+    } catch (...) {
+        lock.unlockWriter();
+        throw;
+    }
+    lock.unlockWriter();
+}
+
+}  // namespace
+
+void Database::createTable(Folder folder, std::string_view name, const std::vector<FieldDef>& fields) {
+    checkTableName(name);
+    const auto& dir = folder == Folder::Work ? workFolder_ : dataFolder_;
+    underWriterLock(*impl_, *impl_->lock, impl_->options.lockTimeout, [&] {
+        if (findTable(folder, name)) throw SqlError("Tabela " + std::string(name) + " exista deja");
+        DbfTable::create(dir / (stripDbf(name) + ".dbf"), fields);
+    });
+}
+
+void Database::dropTable(Folder folder, std::string_view name) {
+    underWriterLock(*impl_, *impl_->lock, impl_->options.lockTimeout, [&] {
+        auto path = findTable(folder, name);
+        if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
+        auto key = std::make_pair(folder, lower(path->filename().string()));
+        if (auto it = impl_->byFile.find(key); it != impl_->byFile.end()) impl_->forget(*impl_->tables[it->second]);
+        io::removeFile(*path);
+        io::syncDirectory(path->parent_path());
+    });
+}
+
+namespace {
+
+// Replaces a table file by new bytes written beside it, while readers are kept out.
+void replaceTableFile(FolderLock& lock, std::chrono::milliseconds timeout, const std::filesystem::path& path,
+                      const std::string& bytes) {
+    lock.lockApply(timeout);
+    try {
+        io::replaceFileAtomically(path, bytes);
+    } catch (...) {
+        lock.unlockApply();
+        throw;
+    }
+    lock.unlockApply();
+}
+
+}  // namespace
+
+void Database::alterTable(Folder folder, std::string_view name, const std::vector<FieldDef>& add,
+                          const std::vector<std::string>& drop) {
+    underWriterLock(*impl_, *impl_->lock, impl_->options.lockTimeout, [&] {
+        auto path = findTable(folder, name);
+        if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
+        auto old = DbfTable::open(*path);
+        std::vector<FieldDef> fields;
+        std::vector<int> sourceField;
+        for (const auto& d : drop)
+            if (old->fieldIndex(d) < 0) throw SqlError("Campul " + d + " nu exista in " + path->filename().string());
+        for (size_t i = 0; i < old->fields().size(); ++i) {
+            const auto& f = old->fields()[i];
+            bool dropped = std::any_of(drop.begin(), drop.end(), [&](const std::string& d) { return iequals(d, f.name); });
+            if (dropped) continue;
+            fields.push_back(f);
+            sourceField.push_back(static_cast<int>(i));
+        }
+        for (const auto& a : add) {
+            if (std::any_of(fields.begin(), fields.end(), [&](const FieldDef& f) { return iequals(f.name, a.name); }))
+                throw SqlError("Campul " + a.name + " exista deja in " + path->filename().string());
+            fields.push_back(a);
+            sourceField.push_back(-1);
+        }
+        std::string bytes = DbfTable::emptyFileBytes(fields);
+        bytes.pop_back();  // the end marker goes after the records
+        int recLen = 1;
+        for (const auto& f : fields) recLen += f.length;
+        const std::uint32_t n = old->recordCount();
+        std::string rec(static_cast<size_t>(old->recordLength()), ' ');
+        std::string out(static_cast<size_t>(recLen), ' ');
+        for (std::uint32_t r = 0; r < n; ++r) {
+            old->readRecords(r, 1, rec.data());
+            std::fill(out.begin(), out.end(), ' ');
+            out[0] = rec[0];
+            int offset = 1;
+            for (size_t k = 0; k < fields.size(); ++k) {
+                if (sourceField[k] >= 0)
+                    std::memcpy(&out[static_cast<size_t>(offset)], rec.data() + old->fieldOffset(sourceField[k]),
+                                static_cast<size_t>(fields[k].length));
+                offset += fields[k].length;
+            }
+            bytes += out;
+        }
+        bytes.push_back(0x1A);
+        for (int i = 0; i < 4; ++i) bytes[4 + static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        auto key = std::make_pair(folder, lower(path->filename().string()));
+        if (auto it = impl_->byFile.find(key); it != impl_->byFile.end()) impl_->forget(*impl_->tables[it->second]);
+        old.reset();
+        replaceTableFile(*impl_->lock, impl_->options.lockTimeout, *path, bytes);
+    });
+}
+
+void Database::packTable(Folder folder, std::string_view name) {
+    underWriterLock(*impl_, *impl_->lock, impl_->options.lockTimeout, [&] {
+        auto path = findTable(folder, name);
+        if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
+        auto old = DbfTable::open(*path);
+        std::string bytes = io::readWholeFile(*path).substr(0, old->headerLength());
+        const std::uint32_t n = old->recordCount();
+        const size_t len = old->recordLength();
+        std::string rec(len, ' ');
+        std::uint32_t kept = 0;
+        for (std::uint32_t r = 0; r < n; ++r) {
+            old->readRecords(r, 1, rec.data());
+            if (DbfTable::isDeleted(rec.data())) continue;
+            bytes += rec;
+            ++kept;
+        }
+        bytes.push_back(0x1A);
+        for (int i = 0; i < 4; ++i) bytes[4 + static_cast<size_t>(i)] = static_cast<char>((kept >> (8 * i)) & 0xFF);
+        bytes[28] = 0;  // no production index any more
+        auto key = std::make_pair(folder, lower(path->filename().string()));
+        if (auto it = impl_->byFile.find(key); it != impl_->byFile.end()) impl_->forget(*impl_->tables[it->second]);
+        old.reset();
+        replaceTableFile(*impl_->lock, impl_->options.lockTimeout, *path, bytes);
+        // The index file of the same name would describe records that moved.
+        const std::string mdx = lower(stripDbf(path->filename().string())) + ".mdx";
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(path->parent_path(), ec))
+            if (lower(entry.path().filename().string()) == mdx) io::removeFile(entry.path());
+    });
+}
+
+void Database::addIndex(Folder folder, std::string_view name, std::string_view field) {
+    auto fields = tableFields(folder, name);
+    if (std::none_of(fields.begin(), fields.end(), [&](const FieldDef& f) { return iequals(f.name, field); }))
+        throw SqlError("Campul " + std::string(field) + " nu exista in tabela " + std::string(name));
+}
+
+// ================================================================ results
+
+int ResultSet::column(std::string_view name) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (iequals(columns[i], name)) return static_cast<int>(i);
+    throw SqlError("Coloana " + std::string(name) + " nu exista in rezultat");
+}
+
+const Value& ResultSet::at(size_t row, std::string_view name) const {
+    return rows.at(row).at(static_cast<size_t>(column(name)));
+}
+
+int Row::columnCount() const { return sqlite3_column_count(stmt_); }
+std::string Row::columnName(int i) const { return sqlite3_column_name(stmt_, i); }
+bool Row::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+std::int64_t Row::integer(int i) const { return sqlite3_column_int64(stmt_, i); }
+double Row::real(int i) const { return sqlite3_column_double(stmt_, i); }
+std::string Row::text(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, i))) : std::string();
+}
+Value Row::value(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(stmt_, i);
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt_, i);
+        case SQLITE_NULL:
+            return std::monostate{};
+        default:
+            return text(i);
+    }
+}
+
+}  // namespace rarove::db

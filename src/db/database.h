@@ -1,0 +1,127 @@
+// The data engine: SQL over the dBase tables of a data folder and of a work folder.
+//
+// Statements name tables by their file name, with or without ".dbf" (a name with the
+// extension is written as a quoted identifier: "Gospodar.dbf"), matched without regard to
+// case. Tables of the work folder are named with the schema "work": work.ImpTmp. Values
+// never go into the SQL text: every value is a bound parameter (?).
+//
+// CREATE TABLE name (FIELD CHAR(n), FIELD DECIMAL(p,s), FIELD DATE, ...),
+// ALTER TABLE name ADD f type, DROP f, ..., DROP TABLE name and PACK TABLE name are run by
+// the engine itself and produce or rewrite dBase files.
+//
+// Every change belongs to a unit of work, atomic across all the tables it touches: a
+// statement on its own is one unit; transaction() makes one of several statements.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/field.h"
+#include "db/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rarove::db {
+
+enum class Folder { Data, Work };
+
+struct DatabaseOptions {
+    // How long a writer waits for another workstation's unit of work to finish.
+    std::chrono::milliseconds lockTimeout{10000};
+};
+
+class ResultSet {
+public:
+    std::vector<std::string> columns;
+    std::vector<std::vector<Value>> rows;
+
+    int column(std::string_view name) const;  // without regard to case; throws when absent
+    const Value& at(size_t row, std::string_view name) const;
+    bool empty() const { return rows.empty(); }
+    size_t size() const { return rows.size(); }
+};
+
+// One row of a streamed query.
+class Row {
+public:
+    int columnCount() const;
+    std::string columnName(int i) const;
+    bool isNull(int i) const;
+    std::int64_t integer(int i) const;
+    double real(int i) const;
+    std::string text(int i) const;
+    Value value(int i) const;
+
+private:
+    friend class Database;
+    explicit Row(sqlite3_stmt* s) : stmt_(s) {}
+    sqlite3_stmt* stmt_;
+};
+
+class DbfTable;
+
+class Database {
+public:
+    // Opens the data folder (it must exist) and the work folder (created when missing).
+    // A journal left in the data folder by a crashed writer is rolled back first.
+    Database(std::filesystem::path dataFolder, std::filesystem::path workFolder,
+             DatabaseOptions options = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    const std::filesystem::path& workFolder() const { return workFolder_; }
+
+    // Runs the statements of sql (separated by ';'); the parameters are bound in order
+    // across them. Returns the rows of the last statement that returns rows.
+    ResultSet query(std::string_view sql, const std::vector<Value>& params = {});
+    // Streams the rows of one statement to fn.
+    void forEach(std::string_view sql, const std::vector<Value>& params,
+                 const std::function<void(const Row&)>& fn);
+    // Runs the statements; returns the number of rows changed by the last one.
+    std::int64_t execute(std::string_view sql, const std::vector<Value>& params = {});
+
+    // Runs body as one unit of work: every change it makes is committed together, or, when
+    // body throws, none is. Units do not nest: an inner call joins the outer unit.
+    void transaction(const std::function<void()>& body);
+    bool inTransaction() const;
+
+    // ---- tables ----
+    // The file of a table if it exists (name with or without ".dbf", any case).
+    std::optional<std::filesystem::path> findTable(Folder folder, std::string_view name) const;
+    bool tableExists(Folder folder, std::string_view name) const { return findTable(folder, name).has_value(); }
+    std::vector<FieldDef> tableFields(Folder folder, std::string_view name);
+    void createTable(Folder folder, std::string_view name, const std::vector<FieldDef>& fields);
+    void dropTable(Folder folder, std::string_view name);
+    // Adds fields at the end and drops fields, keeping the data of the others.
+    void alterTable(Folder folder, std::string_view name, const std::vector<FieldDef>& add,
+                    const std::vector<std::string>& drop);
+    // Removes deleted rows, clears the production-index flag (header byte 28) and deletes a
+    // same-name ".mdx" file.
+    void packTable(Folder folder, std::string_view name);
+    // Equality indexes live in memory and are built on first use, so an index named after a
+    // field needs no file: this only checks that the table and field exist.
+    void addIndex(Folder folder, std::string_view name, std::string_view field);
+
+    // Low level, for the SQL module.
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    std::filesystem::path dataFolder_;
+    std::filesystem::path workFolder_;
+};
+
+// The ISO text a DATE field takes and gives in SQL ("2010-03-31") from "dd.MM.yyyy" and back.
+std::string isoFromDisplayDate(std::string_view ddMMyyyy);
+std::string displayFromIsoDate(std::string_view iso);
+
+}  // namespace rarove::db

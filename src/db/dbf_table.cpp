@@ -1,0 +1,840 @@
+#include "db/dbf_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "db/codepage.h"
+#include "db/errors.h"
+
+namespace rarove::db {
+namespace {
+
+constexpr std::uint32_t kMaxRecords = 0x7FFFFFF0u;
+
+std::uint16_t le16(const char* p) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
+                                      (static_cast<unsigned char>(p[1]) << 8));
+}
+std::uint32_t le32(const char* p) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(p[0])) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(p[1])) << 8) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(p[3])) << 24);
+}
+void put16(char* p, std::uint32_t v) {
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+bool isBlankByte(char c) { return c == ' ' || c == '\0'; }
+
+std::string_view trimRight(std::string_view s) {
+    while (!s.empty() && isBlankByte(s.back())) s.remove_suffix(1);
+    return s;
+}
+std::string_view trimBoth(std::string_view s) {
+    while (!s.empty() && isBlankByte(s.front())) s.remove_prefix(1);
+    return trimRight(s);
+}
+
+bool validYmd(int y, int m, int d) {
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int dm = days[m - 1];
+    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) dm = 29;
+    return d <= dm;
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int toInt(std::string_view s) {
+    int v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return v;
+}
+
+// Rounds a plain decimal text (optional '-', digits, optional '.' and digits) to a number
+// of decimals, half to even, and pads the decimals with zeros.
+std::string roundDecimalText(std::string_view text, int decimals) {
+    bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    auto dot = text.find('.');
+    std::string intPart(text.substr(0, dot));
+    std::string frac(dot == std::string_view::npos ? "" : text.substr(dot + 1));
+    if (intPart.empty()) intPart = "0";
+    std::string digits = intPart + frac;
+    const size_t keep = intPart.size() + static_cast<size_t>(decimals);
+    if (digits.size() > keep) {
+        const char first = digits[keep];
+        bool rest = std::any_of(digits.begin() + static_cast<long>(keep) + 1, digits.end(),
+                                [](char c) { return c != '0'; });
+        digits.resize(keep);
+        bool up = first > '5' || (first == '5' && (rest || (keep > 0 && (digits.back() - '0') % 2 == 1)));
+        if (first == '5' && !rest && keep == 0) up = false;
+        if (up) {
+            int i = static_cast<int>(digits.size()) - 1;
+            while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+            if (i < 0)
+                digits.insert(digits.begin(), '1');
+            else
+                ++digits[static_cast<size_t>(i)];
+        }
+    } else {
+        digits.append(keep - digits.size(), '0');
+    }
+    std::string ip = digits.substr(0, digits.size() - static_cast<size_t>(decimals));
+    std::string fp = digits.substr(digits.size() - static_cast<size_t>(decimals));
+    size_t nz = ip.find_first_not_of('0');
+    ip = nz == std::string::npos ? "0" : ip.substr(nz);
+    bool zero = ip == "0" && fp.find_first_not_of('0') == std::string::npos;
+    std::string out = (negative && !zero) ? "-" : "";
+    out += ip;
+    if (decimals > 0) out += "." + fp;
+    return out;
+}
+
+std::string shortestText(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (r.ec != std::errc()) return "nan";
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- number and date helpers
+
+std::optional<std::string> formatNumber(double value, int width, int decimals) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e19) return std::nullopt;
+    std::string s = roundDecimalText(shortestText(value), decimals);
+    if (static_cast<int>(s.size()) > width) return std::nullopt;
+    return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+}
+
+std::optional<std::string> formatNumber(std::int64_t value, int width, int decimals) {
+    std::string s = std::to_string(value);
+    if (decimals > 0) s += "." + std::string(static_cast<size_t>(decimals), '0');
+    if (static_cast<int>(s.size()) > width) return std::nullopt;
+    return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+}
+
+bool parseStoredNumber(std::string_view text, std::int64_t& scaled, int& scale) {
+    text = trimBoth(text);
+    if (text.empty()) return false;
+    bool negative = false;
+    if (text.front() == '-' || text.front() == '+') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::int64_t v = 0;
+    int digits = 0;
+    scale = -1;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (digits >= 18) return false;
+            v = v * 10 + (c - '0');
+            ++digits;
+            if (scale >= 0) ++scale;
+        } else if (c == '.' && scale < 0) {
+            scale = 0;
+        } else {
+            return false;  // stars of an overflow, stray bytes
+        }
+    }
+    if (digits == 0) return false;
+    if (scale < 0) scale = 0;
+    scaled = negative ? -v : v;
+    return true;
+}
+
+std::optional<std::string> normaliseDate(std::string_view text) {
+    text = trimBoth(text);
+    int y = 0, m = 0, d = 0;
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && allDigits(text.substr(0, 4)) &&
+        allDigits(text.substr(5, 2)) && allDigits(text.substr(8, 2))) {
+        y = toInt(text.substr(0, 4));
+        m = toInt(text.substr(5, 2));
+        d = toInt(text.substr(8, 2));
+    } else if (text.size() == 10 && text[2] == '.' && text[5] == '.' && allDigits(text.substr(0, 2)) &&
+               allDigits(text.substr(3, 2)) && allDigits(text.substr(6, 4))) {
+        d = toInt(text.substr(0, 2));
+        m = toInt(text.substr(3, 2));
+        y = toInt(text.substr(6, 4));
+    } else if (text.size() == 8 && allDigits(text)) {
+        y = toInt(text.substr(0, 4));
+        m = toInt(text.substr(4, 2));
+        d = toInt(text.substr(6, 2));
+    } else {
+        return std::nullopt;
+    }
+    if (!validYmd(y, m, d)) return std::nullopt;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+    return std::string(buf);
+}
+
+// ---------------------------------------------------------------- opening and creating
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path) {
+    std::unique_ptr<DbfTable> t(new DbfTable());
+    t->path_ = path;
+    t->file_ = io::File::open(path, io::OpenMode::Read);
+    t->loadHeader();
+    return t;
+}
+
+void DbfTable::loadHeader() {
+    const std::string name = path_.filename().string();
+    stat_ = file_.stat();
+    const std::uint64_t fileSize = stat_.size;
+    char head[32];
+    if (fileSize < 32 || file_.readAt(head, 32, 0) != 32)
+        throw FormatError("Fisierul " + name + " nu este o tabela dBase (antet incomplet)");
+    const std::uint16_t headerLength = le16(head + 8);
+    const std::uint16_t recordLength = le16(head + 10);
+    std::uint32_t count = le32(head + 4);
+    if (headerLength < 33 || headerLength > fileSize)
+        throw FormatError("Fisierul " + name + " nu este o tabela dBase (lungime antet " +
+                          std::to_string(headerLength) + ")");
+    if (recordLength < 2)
+        throw FormatError("Fisierul " + name + " nu este o tabela dBase (lungime inregistrare " +
+                          std::to_string(recordLength) + ")");
+    std::string header(headerLength, '\0');
+    if (file_.readAt(header.data(), headerLength, 0) != headerLength)
+        throw FormatError("Fisierul " + name + " are antetul incomplet");
+
+    std::vector<FieldDef> fields;
+    std::vector<int> offsets;
+    const size_t maxFields = (headerLength - 32u) / 32u;
+    int offset = 1;
+    for (size_t i = 0; i < maxFields; ++i) {
+        const char* d = header.data() + 32 + 32 * i;
+        if (static_cast<unsigned char>(d[0]) == 0x0D) break;
+        std::string fname(d, strnlen(d, 11));
+        fname = upperAscii(trimBoth(fname));
+        if (fname.empty()) throw FormatError("Tabela " + name + " are un camp fara nume");
+        const char type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[11])));
+        FieldDef f;
+        f.name = fname;
+        f.length = static_cast<unsigned char>(d[16]);
+        f.decimals = static_cast<unsigned char>(d[17]);
+        switch (type) {
+            case 'C':
+                f.type = FieldType::Char;
+                f.decimals = 0;
+                break;
+            case 'N':
+                f.type = FieldType::Numeric;
+                break;
+            case 'F':
+                f.type = FieldType::Float;
+                break;
+            case 'D':
+                f.type = FieldType::Date;
+                f.decimals = 0;
+                break;
+            case 'L':
+                f.type = FieldType::Logical;
+                f.decimals = 0;
+                break;
+            default:
+                throw FormatError("Tabela " + name + " are campul " + fname + " de tipul '" +
+                                  std::string(1, d[11]) +
+                                  "' (memo sau alt tip) pe care programul nu il poate citi");
+        }
+        if (f.length < 1) throw FormatError("Tabela " + name + " are campul " + fname + " de lungime 0");
+        if ((f.type == FieldType::Numeric || f.type == FieldType::Float) && f.decimals >= f.length)
+            f.decimals = 0;
+        offsets.push_back(offset);
+        offset += f.length;
+        fields.push_back(std::move(f));
+    }
+    if (fields.empty()) throw FormatError("Tabela " + name + " nu are niciun camp");
+    if (offset > recordLength)
+        throw FormatError("Tabela " + name + " are campuri mai lungi (" + std::to_string(offset) +
+                          ") decat inregistrarea (" + std::to_string(recordLength) + ")");
+    const std::uint64_t room = (fileSize - headerLength) / recordLength;
+    if (count > room) count = static_cast<std::uint32_t>(room);
+
+    headerBytes_ = std::move(header);
+    fields_ = std::move(fields);
+    offsets_ = std::move(offsets);
+    headerLength_ = headerLength;
+    recordLength_ = recordLength;
+    committedCount_ = count;
+    productionIndexFlag_ = head[28] != 0;
+}
+
+std::string DbfTable::emptyFileBytes(const std::vector<FieldDef>& fields) {
+    if (fields.empty() || fields.size() > 255) throw SqlError("Numar de campuri nepermis");
+    int recordLength = 1;
+    for (const auto& f : fields) recordLength += f.length;
+    if (recordLength > 4000) throw SqlError("Inregistrare prea lunga: " + std::to_string(recordLength));
+    const std::uint32_t headerLength = 32 + 32 * static_cast<std::uint32_t>(fields.size()) + 1;
+    std::string bytes(headerLength + 1, '\0');
+    bytes[0] = 0x03;
+    std::time_t now = std::time(nullptr);
+    std::tm tmv{};
+    localtime_r(&now, &tmv);
+    bytes[1] = static_cast<char>(std::min(tmv.tm_year, 255));  // years since 1900
+    bytes[2] = static_cast<char>(tmv.tm_mon + 1);
+    bytes[3] = static_cast<char>(tmv.tm_mday);
+    put16(&bytes[8], headerLength);
+    put16(&bytes[10], static_cast<std::uint32_t>(recordLength));
+    bytes[29] = static_cast<char>(kLanguageDriverCp1250);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        char* d = &bytes[32 + 32 * i];
+        const auto& f = fields[i];
+        std::string n = upperAscii(f.name);
+        std::memcpy(d, n.data(), std::min<size_t>(n.size(), 10));
+        d[11] = static_cast<char>(f.type == FieldType::Float ? 'N' : static_cast<char>(f.type));
+        d[16] = static_cast<char>(f.length);
+        d[17] = static_cast<char>(f.decimals);
+    }
+    bytes[headerLength - 1] = 0x0D;
+    bytes[headerLength] = 0x1A;
+    return bytes;
+}
+
+void DbfTable::create(const std::filesystem::path& path, const std::vector<FieldDef>& fields) {
+    const std::string bytes = emptyFileBytes(fields);
+    io::File f = io::File::open(path, io::OpenMode::CreateNew);
+    try {
+        f.writeAt(bytes.data(), bytes.size(), 0);
+        f.sync();
+    } catch (...) {
+        f.close();
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        throw;
+    }
+    f.close();
+    io::syncDirectory(path.parent_path());
+}
+
+int DbfTable::fieldIndex(std::string_view name) const {
+    const std::string u = upperAscii(name);
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name == u) return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------- reading
+
+void DbfTable::readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const {
+    const std::uint32_t len = recordLength_;
+    std::uint32_t fromFile = 0;
+    if (first < committedCount_) fromFile = std::min(count, committedCount_ - first);
+    if (fromFile > 0) {
+        const std::size_t want = static_cast<std::size_t>(fromFile) * len;
+        const std::size_t got = file_.readAt(buffer, want, headerLength_ + static_cast<std::uint64_t>(first) * len);
+        if (got < want) std::memset(buffer + got, ' ', want - got);  // file shrank under us
+        if (!modified_.empty()) {
+            for (auto it = modified_.lower_bound(first); it != modified_.end() && it->first < first + fromFile; ++it)
+                std::memcpy(buffer + static_cast<std::size_t>(it->first - first) * len, it->second.data(), len);
+        }
+    }
+    for (std::uint32_t k = fromFile; k < count; ++k) {
+        const std::uint32_t recno = first + k;
+        const std::uint32_t a = recno - committedCount_;
+        if (a < appendedCount_)
+            std::memcpy(buffer + static_cast<std::size_t>(k) * len, appended_.data() + static_cast<std::size_t>(a) * len, len);
+        else
+            std::memset(buffer + static_cast<std::size_t>(k) * len, '*', len);
+    }
+}
+
+std::string DbfTable::readRecord(std::uint32_t recno) const {
+    std::string r(recordLength_, ' ');
+    readRecords(recno, 1, r.data());
+    return r;
+}
+
+std::string_view DbfTable::rawField(const char* record, int field) const {
+    const auto& f = fields_[static_cast<size_t>(field)];
+    return trimRight(std::string_view(record + offsets_[static_cast<size_t>(field)], static_cast<size_t>(f.length)));
+}
+
+void DbfTable::decode(const char* record, int field, CellOutput& out) const {
+    const auto& f = fields_[static_cast<size_t>(field)];
+    std::string_view raw(record + offsets_[static_cast<size_t>(field)], static_cast<size_t>(f.length));
+    switch (f.type) {
+        case FieldType::Char: {
+            raw = trimRight(raw);
+            out.kind = CellOutput::Kind::Text;
+            bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            if (ascii)
+                out.text.assign(raw);
+            else
+                out.text = cp1250ToUtf8(raw);
+            return;
+        }
+        case FieldType::Numeric:
+        case FieldType::Float: {
+            std::int64_t scaled = 0;
+            int scale = 0;
+            if (!parseStoredNumber(raw, scaled, scale)) {
+                out.kind = CellOutput::Kind::Null;
+                return;
+            }
+            if (scale == 0 && f.decimals == 0) {
+                out.kind = CellOutput::Kind::Integer;
+                out.i = scaled;
+            } else {
+                static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+                out.kind = CellOutput::Kind::Real;
+                out.d = static_cast<double>(scaled) / pow10[scale];
+            }
+            return;
+        }
+        case FieldType::Date: {
+            raw = trimBoth(raw);
+            if (raw.size() != 8 || !allDigits(raw) || raw == "00000000") {
+                out.kind = CellOutput::Kind::Null;
+                return;
+            }
+            int y = toInt(raw.substr(0, 4)), m = toInt(raw.substr(4, 2)), d = toInt(raw.substr(6, 2));
+            if (!validYmd(y, m, d)) {
+                out.kind = CellOutput::Kind::Null;
+                return;
+            }
+            out.kind = CellOutput::Kind::Text;
+            out.text.assign(raw.substr(0, 4));
+            out.text += '-';
+            out.text.append(raw.substr(4, 2));
+            out.text += '-';
+            out.text.append(raw.substr(6, 2));
+            return;
+        }
+        case FieldType::Logical: {
+            char c = raw.empty() ? ' ' : raw[0];
+            if (c == 'T' || c == 't' || c == 'Y' || c == 'y') {
+                out.kind = CellOutput::Kind::Integer;
+                out.i = 1;
+            } else if (c == 'F' || c == 'f' || c == 'N' || c == 'n') {
+                out.kind = CellOutput::Kind::Integer;
+                out.i = 0;
+            } else {
+                out.kind = CellOutput::Kind::Null;
+            }
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- encoding
+
+void DbfTable::valueError(int field, const std::string& shown, const std::string& why) const {
+    const auto& f = fields_[static_cast<size_t>(field)];
+    throw ValueError("Valoarea " + shown + " " + why + " in campul " + f.name + " " + f.sqlType() +
+                     " al tabelei " + fileName());
+}
+
+void DbfTable::encode(char* record, int field, const CellInput& v) const {
+    const auto& f = fields_[static_cast<size_t>(field)];
+    char* dst = record + offsets_[static_cast<size_t>(field)];
+    const size_t width = static_cast<size_t>(f.length);
+    auto shown = [&]() -> std::string {
+        switch (v.kind) {
+            case CellInput::Kind::Integer:
+                return std::to_string(v.i);
+            case CellInput::Kind::Real:
+                return shortestText(v.d);
+            case CellInput::Kind::Text:
+                return "\"" + std::string(v.text) + "\"";
+            default:
+                return "NULL";
+        }
+    };
+    switch (f.type) {
+        case FieldType::Char: {
+            std::string bytes;
+            if (v.kind == CellInput::Kind::Null) {
+                // blank
+            } else if (v.kind == CellInput::Kind::Integer) {
+                bytes = std::to_string(v.i);
+            } else if (v.kind == CellInput::Kind::Real) {
+                bytes = shortestText(v.d);
+            } else if (!utf8ToCp1250(v.text, bytes)) {
+                valueError(field, shown(), "contine caractere care nu se pot scrie");
+            }
+            // Trailing blanks are not part of the value: CHAR fields read back trimmed.
+            while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+            if (bytes.size() > width) valueError(field, shown(), "nu incape");
+            std::memcpy(dst, bytes.data(), bytes.size());
+            std::memset(dst + bytes.size(), ' ', width - bytes.size());
+            return;
+        }
+        case FieldType::Numeric:
+        case FieldType::Float: {
+            std::optional<std::string> text;
+            switch (v.kind) {
+                case CellInput::Kind::Null:
+                    std::memset(dst, ' ', width);
+                    return;
+                case CellInput::Kind::Integer:
+                    text = formatNumber(v.i, f.length, f.decimals);
+                    break;
+                case CellInput::Kind::Real:
+                    if (!std::isfinite(v.d)) valueError(field, shown(), "nu este un numar");
+                    text = formatNumber(v.d, f.length, f.decimals);
+                    break;
+                case CellInput::Kind::Text: {
+                    auto t = trimBoth(v.text);
+                    if (t.empty()) {
+                        std::memset(dst, ' ', width);
+                        return;
+                    }
+                    std::int64_t scaled = 0;
+                    int scale = 0;
+                    if (!parseStoredNumber(t, scaled, scale)) valueError(field, shown(), "nu este un numar");
+                    text = roundDecimalText(t.front() == '+' ? t.substr(1) : t, f.decimals);
+                    if (static_cast<int>(text->size()) > f.length)
+                        text.reset();
+                    else
+                        text = std::string(width - text->size(), ' ') + *text;
+                    break;
+                }
+            }
+            if (!text) valueError(field, shown(), "nu incape");
+            std::memcpy(dst, text->data(), width);
+            return;
+        }
+        case FieldType::Date: {
+            if (v.kind == CellInput::Kind::Null || (v.kind == CellInput::Kind::Text && trimBoth(v.text).empty())) {
+                std::memset(dst, ' ', width);
+                return;
+            }
+            if (v.kind != CellInput::Kind::Text) valueError(field, shown(), "nu este o data");
+            auto d = normaliseDate(v.text);
+            if (!d) valueError(field, shown(), "nu este o data");
+            std::memcpy(dst, d->data(), 8);
+            return;
+        }
+        case FieldType::Logical: {
+            char c = '?';
+            if (v.kind == CellInput::Kind::Integer || v.kind == CellInput::Kind::Real) {
+                c = (v.kind == CellInput::Kind::Integer ? v.i != 0 : v.d != 0) ? 'T' : 'F';
+            } else if (v.kind == CellInput::Kind::Text) {
+                auto t = upperAscii(trimBoth(v.text));
+                if (t == "T" || t == "Y" || t == "DA" || t == "1")
+                    c = 'T';
+                else if (t == "F" || t == "N" || t == "NU" || t == "0")
+                    c = 'F';
+                else if (!t.empty())
+                    valueError(field, shown(), "nu este o valoare logica");
+            }
+            dst[0] = c;
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- pending changes
+
+std::uint32_t DbfTable::append(std::string record) {
+    if (record.size() != recordLength_) throw Error("Inregistrare de lungime gresita");
+    if (recordCount() >= kMaxRecords) throw Error("Tabela " + fileName() + " este plina");
+    record[0] = ' ';
+    appended_.append(record);
+    ++appendedCount_;
+    return recordCount() - 1;
+}
+
+void DbfTable::update(std::uint32_t recno, std::string record) {
+    if (record.size() != recordLength_) throw Error("Inregistrare de lungime gresita");
+    if (recno >= recordCount()) throw Error("Inregistrare inexistenta in " + fileName());
+    if (recno < committedCount_)
+        modified_[recno] = std::move(record);
+    else
+        std::memcpy(appended_.data() + static_cast<size_t>(recno - committedCount_) * recordLength_, record.data(),
+                    recordLength_);
+}
+
+void DbfTable::remove(std::uint32_t recno) {
+    std::string r = readRecord(recno);
+    r[0] = '*';
+    update(recno, std::move(r));
+}
+
+void DbfTable::discardPendingChanges() {
+    modified_.clear();
+    appended_.clear();
+    appended_.shrink_to_fit();
+    appendedCount_ = 0;
+}
+
+JournalEntry DbfTable::journalEntry() const {
+    JournalEntry e;
+    e.fileName = fileName();
+    e.originalSize = file_.size();
+    // The header (its record count and date change), every record about to be
+    // overwritten, and whatever follows the last record (the end marker, or garbage
+    // another program left) which appended records overwrite.
+    {
+        JournalRegion h;
+        h.offset = 0;
+        h.bytes.resize(headerLength_);
+        h.bytes.resize(file_.readAt(h.bytes.data(), headerLength_, 0));
+        e.regions.push_back(std::move(h));
+    }
+    for (const auto& [recno, bytes] : modified_) {
+        JournalRegion r;
+        r.offset = headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_;
+        r.bytes.resize(recordLength_);
+        r.bytes.resize(file_.readAt(r.bytes.data(), recordLength_, r.offset));
+        e.regions.push_back(std::move(r));
+    }
+    const std::uint64_t end = headerLength_ + static_cast<std::uint64_t>(committedCount_) * recordLength_;
+    if (e.originalSize > end) {
+        JournalRegion r;
+        r.offset = end;
+        r.bytes.resize(static_cast<size_t>(std::min<std::uint64_t>(e.originalSize - end, 1 << 20)));
+        r.bytes.resize(file_.readAt(r.bytes.data(), r.bytes.size(), end));
+        e.regions.push_back(std::move(r));
+    }
+    return e;
+}
+
+void DbfTable::applyPendingChanges() {
+    oldKeys_.clear();
+    if (!indexes_.empty()) {
+        for (const auto& [recno, bytes] : modified_) {
+            (void)bytes;
+            std::string old(recordLength_, ' ');
+            if (file_.readAt(old.data(), recordLength_, headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_) !=
+                recordLength_)
+                continue;
+            if (isDeleted(old.data())) continue;
+            for (const auto& [field, index] : indexes_) {
+                (void)index;
+                oldKeys_[{field, recno}] = keyOfRecord(old.data(), field);
+            }
+        }
+    }
+    io::File w = io::File::open(path_, io::OpenMode::ReadWrite);
+    for (const auto& [recno, bytes] : modified_)
+        w.writeAt(bytes.data(), recordLength_, headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_);
+    const std::uint32_t total = recordCount();
+    if (appendedCount_ > 0) {
+        std::string tail = appended_;
+        tail.push_back(0x1A);
+        w.writeAt(tail.data(), tail.size(), headerLength_ + static_cast<std::uint64_t>(committedCount_) * recordLength_);
+    }
+    // Header last: record count, date of the last change, and our change counter in
+    // the bytes dBase keeps for multi-user use, so other processes notice the change.
+    std::string head = headerBytes_.substr(0, 32);
+    std::time_t now = std::time(nullptr);
+    std::tm tmv{};
+    localtime_r(&now, &tmv);
+    head[1] = static_cast<char>(std::min(tmv.tm_year, 255));  // years since 1900
+    head[2] = static_cast<char>(tmv.tm_mon + 1);
+    head[3] = static_cast<char>(tmv.tm_mday);
+    put32(&head[4], total);
+    put32(&head[20], le32(&head[20]) + 1);
+    w.writeAt(head.data(), 32, 0);
+    w.sync();
+}
+
+void DbfTable::finishCommit() {
+    // Keep the indexes exact: move changed records from their old keys to their new
+    // ones (old keys were taken before the file changed), and add appended records.
+    for (auto& [field, index] : indexes_) {
+        for (const auto& [recno, bytes] : modified_) {
+            auto old = oldKeys_.find({field, recno});
+            if (old != oldKeys_.end()) {
+                auto it = index.map.find(old->second);
+                if (it != index.map.end()) {
+                    auto& list = it->second;
+                    list.erase(std::remove(list.begin(), list.end(), recno), list.end());
+                    if (list.empty()) index.map.erase(it);
+                }
+            }
+            if (!isDeleted(bytes.data())) {
+                auto& list = index.map[keyOfRecord(bytes.data(), field)];
+                list.insert(std::upper_bound(list.begin(), list.end(), recno), recno);
+            }
+        }
+    }
+    oldKeys_.clear();
+    const std::uint32_t first = committedCount_;
+    const std::uint32_t total = recordCount();
+    if (!indexes_.empty() && appendedCount_ > 0) {
+        for (auto& [field, index] : indexes_) {
+            for (std::uint32_t k = 0; k < appendedCount_; ++k) {
+                const char* rec = appended_.data() + static_cast<size_t>(k) * recordLength_;
+                index.map[keyOfRecord(rec, field)].push_back(first + k);
+            }
+        }
+    }
+    // Reload the header bytes we just wrote, and the file's identity.
+    headerBytes_.resize(headerLength_);
+    file_.readAt(headerBytes_.data(), headerLength_, 0);
+    committedCount_ = total;
+    discardPendingChanges();
+    stat_ = io::statPath(path_);
+}
+
+// ---------------------------------------------------------------- change detection
+
+void DbfTable::forgetFileState() { stat_ = io::FileStat{}; }
+
+bool DbfTable::refreshIfChanged() {
+    const io::FileStat now = io::statPath(path_);
+    if (now.inode == 0) throw IoError("Tabela " + fileName() + " nu mai exista");
+    char head[32];
+    bool changed = !(now == stat_);
+    if (!changed) {
+        // Same size and time can hide a quick rewrite in place: compare the header too.
+        if (file_.readAt(head, 32, 0) == 32 && std::memcmp(head, headerBytes_.data(), 32) != 0) changed = true;
+    }
+    if (!changed) return false;
+    if (hasPendingChanges())
+        throw Error("Tabela " + fileName() + " a fost schimbata de alt proces in timpul unei operatii");
+    const auto oldFields = fields_;
+    if (now.inode != stat_.inode) file_ = io::File::open(path_, io::OpenMode::Read);
+    loadHeader();
+    indexes_.clear();
+    return oldFields != fields_;
+}
+
+// ---------------------------------------------------------------- equality index
+
+std::string DbfTable::keyOfRecord(const char* record, int field) const {
+    const auto& f = fields_[static_cast<size_t>(field)];
+    std::string_view raw(record + offsets_[static_cast<size_t>(field)], static_cast<size_t>(f.length));
+    switch (f.type) {
+        case FieldType::Numeric:
+        case FieldType::Float: {
+            std::int64_t scaled = 0;
+            int scale = 0;
+            if (!parseStoredNumber(raw, scaled, scale)) return std::string();
+            static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                           1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+            double d = static_cast<double>(scaled) / pow10[scale];
+            if (d == 0) d = 0;  // -0 and 0 are one key
+            std::string k(8, '\0');
+            std::memcpy(k.data(), &d, 8);
+            return k;
+        }
+        case FieldType::Date:
+            return std::string(trimBoth(raw));
+        default:
+            return std::string(trimRight(raw));
+    }
+}
+
+std::optional<std::string> DbfTable::keyForValue(int field, const CellInput& v) const {
+    const auto& f = fields_[static_cast<size_t>(field)];
+    switch (f.type) {
+        case FieldType::Numeric:
+        case FieldType::Float: {
+            double d = 0;
+            if (v.kind == CellInput::Kind::Integer)
+                d = static_cast<double>(v.i);
+            else if (v.kind == CellInput::Kind::Real)
+                d = v.d;
+            else
+                return std::nullopt;
+            if (d == 0) d = 0;
+            std::string k(8, '\0');
+            std::memcpy(k.data(), &d, 8);
+            return k;
+        }
+        case FieldType::Date: {
+            if (v.kind != CellInput::Kind::Text) return std::nullopt;
+            auto t = v.text;
+            if (t.size() != 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
+            auto d = normaliseDate(t);
+            if (!d) return std::nullopt;
+            return *d;
+        }
+        case FieldType::Char: {
+            std::string bytes;
+            if (v.kind == CellInput::Kind::Text) {
+                if (!utf8ToCp1250(v.text, bytes)) return std::nullopt;
+            } else {
+                return std::nullopt;
+            }
+            return bytes;
+        }
+        case FieldType::Logical:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void DbfTable::buildIndex(int field) {
+    Index index;
+    const std::uint32_t n = committedCount_;
+    const std::uint32_t perBlock = std::max<std::uint32_t>(1, (1u << 20) / recordLength_);
+    std::string block(static_cast<size_t>(perBlock) * recordLength_, ' ');
+    std::string prevKeyStore;
+    std::vector<std::uint32_t>* prevList = nullptr;
+    for (std::uint32_t first = 0; first < n; first += perBlock) {
+        const std::uint32_t count = std::min(perBlock, n - first);
+        const std::size_t want = static_cast<std::size_t>(count) * recordLength_;
+        const std::size_t got = file_.readAt(block.data(), want, headerLength_ + static_cast<std::uint64_t>(first) * recordLength_);
+        const std::uint32_t have = static_cast<std::uint32_t>(got / recordLength_);
+        for (std::uint32_t k = 0; k < have; ++k) {
+            const char* rec = block.data() + static_cast<size_t>(k) * recordLength_;
+            if (isDeleted(rec)) continue;
+            std::string key = keyOfRecord(rec, field);
+            if (prevList && key == prevKeyStore) {
+                prevList->push_back(first + k);
+                continue;
+            }
+            auto& list = index.map[key];
+            list.push_back(first + k);
+            prevKeyStore = std::move(key);
+            prevList = &list;
+        }
+    }
+    indexes_[field] = std::move(index);
+}
+
+std::vector<std::uint32_t> DbfTable::candidates(int field, const CellInput& value) {
+    std::vector<std::uint32_t> out;
+    auto key = keyForValue(field, value);
+    if (!key) return out;
+    if (!indexes_.count(field)) buildIndex(field);
+    const auto& map = indexes_[field].map;
+    if (auto it = map.find(*key); it != map.end()) out = it->second;
+    if (hasPendingChanges()) {
+        // Changed and appended records are checked whatever the index says.
+        for (const auto& [recno, bytes] : modified_) {
+            (void)bytes;
+            out.push_back(recno);
+        }
+        for (std::uint32_t k = 0; k < appendedCount_; ++k) {
+            const char* rec = appended_.data() + static_cast<size_t>(k) * recordLength_;
+            if (keyOfRecord(rec, field) == *key) out.push_back(committedCount_ + k);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+    return out;
+}
+
+std::size_t DbfTable::distinctKeys(int field) const {
+    auto it = indexes_.find(field);
+    return it == indexes_.end() ? 0 : it->second.map.size();
+}
+
+}  // namespace rarove::db
