@@ -79,6 +79,11 @@ QString BalloonHint::text() const {
 void BalloonHint::showAt(const QString& text, QWidget* control) {
     hide();
     text_->setText(text);
+    const QFontMetrics fm(text_->font());
+    int natural = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        natural = std::max(natural, fm.horizontalAdvance(line));
+    text_->setMinimumWidth(std::min(natural + 2, kMaxTextWidth));
 
     QPoint target = QCursor::pos();
     QRect controlRect(target, QSize(1, 1));
@@ -93,7 +98,7 @@ void BalloonHint::showAt(const QString& text, QWidget* control) {
     // Lay the balloon out under the control; above it when there is no room below.
     auto fit = [this](bool below) {
         below_ = below;
-        layout()->setContentsMargins(12, (below ? kTail : 0) + 8, 12, (below ? 0 : kTail) + 8);
+        layout()->setContentsMargins(12, (below ? kTail : 0) + 9, 14, (below ? 0 : kTail) + 10);
         layout()->invalidate();
         const int w = std::max(layout()->sizeHint().width(), 2 * kTailInset + kTailBase);
         const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)

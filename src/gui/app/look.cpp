@@ -16,12 +16,21 @@ void GradientBand::setColors(const QColor& from, const QColor& to) {
     update();
 }
 
+void GradientBand::setBorder(const QColor& color) {
+    border_ = color;
+    update();
+}
+
 void GradientBand::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, from_);
     g.setColorAt(1, to_);
     p.fillRect(rect(), g);
+    if (border_.isValid()) {
+        p.setPen(border_);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 StyledButton::StyledButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {

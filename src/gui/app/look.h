@@ -26,6 +26,8 @@ public:
     void setColors(const QColor& from, const QColor& to);
     QColor fromColor() const { return from_; }
     QColor toColor() const { return to_; }
+    // A one-pixel frame around the band; none when the colour is invalid.
+    void setBorder(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +35,7 @@ protected:
 private:
     QColor from_ = Qt::white;
     QColor to_ = Qt::gray;
+    QColor border_;
 };
 
 struct ButtonColors {

@@ -22,6 +22,7 @@ TContor::TContor(QWidget* parent)
 
     auto* band = new GradientBand(this);
     band->setColors(colorFromWindows(13869697), colorFromWindows(10247990));
+    band->setBorder(QColor(0x1c, 0x33, 0x5a));
     band->setGeometry(rect());
 
     auto* layout = new QVBoxLayout(band);

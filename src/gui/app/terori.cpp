@@ -1,6 +1,7 @@
 #include "gui/app/terori.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -18,7 +19,7 @@ constexpr quint32 clBlue = 0xFF0000;
 
 constexpr int kTopHeight = 52;
 constexpr int kBottomHeight = 45;
-constexpr int kTextMargin = 16;
+constexpr int kTextMargin = 14;
 
 ButtonColors buttonColors(quint32 face, quint32 pressed, quint32 hot, quint32 light,
                           quint32 shadow) {
@@ -102,6 +103,11 @@ TErori::TErori(QWidget* parent)
     QPalette titlePalette = title_->palette();
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     title_->setPalette(titlePalette);
+    auto* shadow = new QGraphicsDropShadowEffect(title_);
+    shadow->setOffset(1, 1);
+    shadow->setBlurRadius(2);
+    shadow->setColor(QColor(0, 0, 0, 140));
+    title_->setGraphicsEffect(shadow);
     topLayout->addWidget(title_, 1, Qt::AlignVCenter);
     layout->addWidget(top_);
 
