@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <vector>
 
+#include "gui/app/tcontor.h"
 #include "gui/app/terori.h"
 #include "gui_events.h"
 
@@ -329,6 +330,23 @@ TEST(TErori, NamedCombinations) {
                             [] { return TErori::confirmationQuestion("T", "x"); }));
     EXPECT_FALSE(whileModal([](QDialog& d) { clickMouse(button(d, "BE2")); },
                             [] { return TErori::warningQuestion("T", "x"); }));
+}
+
+TEST(TErori, AnswersEvenWhenItsFormIsBusyUnderTheProgressWindow) {
+    // A failure in the middle of long work is reported over the disabled form.
+    QWidget form;
+    form.setGeometry(100, 100, 400, 300);
+    form.show();
+    rarove::gui::TContor contor;
+    contor.showOver(&form);
+    const int answer = whileModal(
+        [](QDialog& d) {
+            EXPECT_TRUE(d.isEnabled());
+            clickMouse(button(d, "BE1"));
+        },
+        [&] { return TErori::message("Verificare", "Continuam?", 3, 0, &form); });
+    contor.hideFrom(&form);
+    EXPECT_EQ(answer, 6);
 }
 
 }  // namespace
