@@ -22,7 +22,8 @@ bool takeOption(std::vector<std::string>& args, const std::string& name, std::st
         if (args[i] == name) {
             if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
             value = args[i + 1];
-            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
             return true;
         }
         if (args[i].rfind(name + "=", 0) == 0) {
@@ -59,7 +60,8 @@ std::filesystem::path defaultHome() {
 
 void printUsage(std::ostream& os) {
     os << "usage: rarove-cli [--home DIR] [--json] VERB [ARGS...]\n\nverbs:\n";
-    for (const auto& v : rarove::cli::verbs()) os << "  " << v.usage << "\n";
+    for (const auto& v : rarove::cli::verbs())
+        os << "  " << v.usage << "\n";
 }
 
 }  // namespace
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
         printUsage(std::cerr);
         return 2;
     }
-    for (; i < argc; ++i) ctx.args.emplace_back(argv[i]);
+    for (; i < argc; ++i)
+        ctx.args.emplace_back(argv[i]);
     if (!ctx.args.empty() && takeFlag(ctx.args, "--json")) ctx.json = true;
     if (homeArg.empty()) {
         // A --home given after the verb is accepted too.

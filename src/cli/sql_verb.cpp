@@ -15,7 +15,8 @@ db::Value parseParam(const std::string& s) {
     if (s == "NULL") return std::monostate{};
     std::int64_t i = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), i);
-    if (r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty() && s.size() < 19) return i;
+    if (r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty() && s.size() < 19)
+        return i;
     bool decimal = !s.empty();
     int dots = 0;
     for (size_t k = 0; k < s.size(); ++k) {
@@ -107,10 +108,12 @@ std::string tsvCell(const std::string& s) {
 
 void printTsv(std::ostream& os, const db::ResultSet& rs) {
     if (rs.columns.empty()) return;
-    for (size_t c = 0; c < rs.columns.size(); ++c) os << (c ? "\t" : "") << tsvCell(rs.columns[c]);
+    for (size_t c = 0; c < rs.columns.size(); ++c)
+        os << (c ? "\t" : "") << tsvCell(rs.columns[c]);
     os << "\n";
     for (const auto& row : rs.rows) {
-        for (size_t c = 0; c < row.size(); ++c) os << (c ? "\t" : "") << tsvCell(db::toText(row[c]));
+        for (size_t c = 0; c < row.size(); ++c)
+            os << (c ? "\t" : "") << tsvCell(db::toText(row[c]));
         os << "\n";
     }
 }
@@ -119,7 +122,8 @@ int runSql(Context& ctx) {
     if (ctx.args.empty()) throw UsageError("missing statement");
     auto db = openDatabase(ctx);
     std::vector<db::Value> params;
-    for (size_t i = 1; i < ctx.args.size(); ++i) params.push_back(parseParam(ctx.args[i]));
+    for (size_t i = 1; i < ctx.args.size(); ++i)
+        params.push_back(parseParam(ctx.args[i]));
     auto rs = db->query(ctx.args[0], params);
     if (ctx.json)
         printJson(*ctx.out, rs);
@@ -135,8 +139,11 @@ int runCreateTable(Context& ctx) {
     return 0;
 }
 
-const Registration sqlVerb("sql", "sql \"STATEMENT\" [PARAM...]   run one statement on the data folder", runSql);
-const Registration createVerb("create-table", "create-table NAME \"(FIELD TYPE, ...)\"   create a table",
+const Registration sqlVerb("sql",
+                           "sql \"STATEMENT\" [PARAM...]   run one statement on the data folder",
+                           runSql);
+const Registration createVerb("create-table",
+                              "create-table NAME \"(FIELD TYPE, ...)\"   create a table",
                               runCreateTable);
 
 }  // namespace

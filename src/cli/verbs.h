@@ -11,8 +11,8 @@
 namespace rarove::cli {
 
 struct Context {
-    std::filesystem::path home;  // program folder; data folder is home / "Data"
-    bool json = false;           // --json given before or after the verb
+    std::filesystem::path home;     // program folder; data folder is home / "Data"
+    bool json = false;              // --json given before or after the verb
     std::vector<std::string> args;  // the verb's own arguments, options included
     std::istream* in = nullptr;
     std::ostream* out = nullptr;

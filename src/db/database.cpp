@@ -45,7 +45,8 @@ namespace {
 
 std::string lower(std::string_view s) {
     std::string r(s);
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : r)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return r;
 }
 
@@ -377,7 +378,8 @@ int vtabFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqli
                 } else if (sqlite3_value_type(arg) != SQLITE_NULL) {
                     in.kind = CellInput::Kind::Text;
                     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(arg));
-                    in.text = std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(arg)));
+                    in.text =
+                        std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(arg)));
                 }
                 if (in.kind != CellInput::Kind::Null) c->candidates = t.candidates(field, in);
             }
@@ -399,7 +401,9 @@ int vtabNext(sqlite3_vtab_cursor* cur) {
     }
 }
 
-int vtabEof(sqlite3_vtab_cursor* cur) { return reinterpret_cast<DbfCursor*>(cur)->eof ? 1 : 0; }
+int vtabEof(sqlite3_vtab_cursor* cur) {
+    return reinterpret_cast<DbfCursor*>(cur)->eof ? 1 : 0;
+}
 
 int vtabColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int col) {
     auto* c = reinterpret_cast<DbfCursor*>(cur);
@@ -417,8 +421,8 @@ int vtabColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int col) {
             sqlite3_result_double(ctx, c->scratch.d);
             break;
         case CellOutput::Kind::Text:
-            sqlite3_result_text(ctx, c->scratch.text.data(), static_cast<int>(c->scratch.text.size()),
-                                SQLITE_TRANSIENT);
+            sqlite3_result_text(ctx, c->scratch.text.data(),
+                                static_cast<int>(c->scratch.text.size()), SQLITE_TRANSIENT);
             break;
     }
     return SQLITE_OK;
@@ -663,13 +667,15 @@ void Database::Impl::commitUnit() {
     const auto& folder = self->dataFolder_;
     if (!data.empty()) {
         std::vector<JournalEntry> entries;
-        for (auto* e : data) entries.push_back(e->table->journalEntry());
+        for (auto* e : data)
+            entries.push_back(e->table->journalEntry());
         bool applyLocked = false;
         try {
             writeJournal(folder, entries);
             lock->lockApply(options.lockTimeout);
             applyLocked = true;
-            for (auto* e : data) e->table->applyPendingChanges();
+            for (auto* e : data)
+                e->table->applyPendingChanges();
             removeJournal(folder);  // the commit point
         } catch (...) {
             try {
@@ -685,7 +691,8 @@ void Database::Impl::commitUnit() {
             throw;
         }
         lock->unlockApply();
-        for (auto* e : data) e->table->finishCommit();
+        for (auto* e : data)
+            e->table->finishCommit();
     }
     for (auto* e : work) {
         // Work tables belong to this workstation alone and are rebuilt at each use.
@@ -725,7 +732,8 @@ void Database::Impl::runStatements(std::string_view sql, const std::vector<Value
             else if (auto* d = std::get_if<double>(&v))
                 sqlite3_bind_double(stmt, i, *d);
             else if (auto* s = std::get_if<std::string>(&v))
-                sqlite3_bind_text(stmt, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(stmt, i, s->data(), static_cast<int>(s->size()),
+                                  SQLITE_TRANSIENT);
             else
                 sqlite3_bind_null(stmt, i);
         }
@@ -767,7 +775,8 @@ void Database::Impl::runStatements(std::string_view sql, const std::vector<Value
     }
     if (nextParam < params.size())
         throw SqlError("Prea multe valori pentru parametrii instructiunii (" +
-                       std::to_string(params.size()) + " date, " + std::to_string(nextParam) + " folosite)");
+                       std::to_string(params.size()) + " date, " + std::to_string(nextParam) +
+                       " folosite)");
 }
 
 // ================================================================ DDL
@@ -779,9 +788,11 @@ public:
     explicit Lexer(std::string_view s) : s_(s) {}
     void skip() {
         for (;;) {
-            while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+            while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_])))
+                ++pos_;
             if (s_.substr(pos_, 2) == "--") {
-                while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+                while (pos_ < s_.size() && s_[pos_] != '\n')
+                    ++pos_;
             } else if (s_.substr(pos_, 2) == "/*") {
                 auto e = s_.find("*/", pos_ + 2);
                 pos_ = e == std::string_view::npos ? s_.size() : e + 2;
@@ -815,8 +826,8 @@ public:
         }
         quoted_ = false;
         size_t start = pos_;
-        while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' ||
-                                    s_[pos_] == '-'))
+        while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) ||
+                                    s_[pos_] == '_' || s_[pos_] == '-'))
             ++pos_;
         return std::string(s_.substr(start, pos_ - start));
     }
@@ -831,7 +842,8 @@ public:
     std::string_view rest() {
         skip();
         auto r = s_.substr(pos_);
-        while (!r.empty() && (std::isspace(static_cast<unsigned char>(r.back())) || r.back() == ';'))
+        while (!r.empty() &&
+               (std::isspace(static_cast<unsigned char>(r.back())) || r.back() == ';'))
             r.remove_suffix(1);
         return r;
     }
@@ -962,7 +974,9 @@ bool Database::Impl::runDdl(std::string_view sql) {
 
 Database::Database(std::filesystem::path dataFolder, std::filesystem::path workFolder,
                    DatabaseOptions options)
-    : impl_(std::make_unique<Impl>()), dataFolder_(std::move(dataFolder)), workFolder_(std::move(workFolder)) {
+    : impl_(std::make_unique<Impl>()),
+      dataFolder_(std::move(dataFolder)),
+      workFolder_(std::move(workFolder)) {
     impl_->self = this;
     impl_->options = options;
     if (!std::filesystem::is_directory(dataFolder_))
@@ -970,7 +984,8 @@ Database::Database(std::filesystem::path dataFolder, std::filesystem::path workF
     std::error_code ec;
     std::filesystem::create_directories(workFolder_, ec);
     impl_->lock = std::make_unique<FolderLock>(dataFolder_);
-    if (sqlite3_open_v2(":memory:", &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(":memory:", &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
         throw SqlError("Nu se poate porni motorul SQL");
     sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -1000,34 +1015,40 @@ Database::~Database() {
     }
 }
 
-bool Database::inTransaction() const { return impl_->unitDepth > 0; }
+bool Database::inTransaction() const {
+    return impl_->unitDepth > 0;
+}
 
 ResultSet Database::query(std::string_view sql, const std::vector<Value>& params) {
     ResultSet rs;
     if (impl_->runDdl(sql)) return rs;
     bool fresh = true;
-    impl_->runStatements(sql, params,
-                         [&](sqlite3_stmt* st) {
-                             const int n = sqlite3_column_count(st);
-                             if (fresh) {
-                                 rs.columns.clear();
-                                 rs.rows.clear();
-                                 for (int i = 0; i < n; ++i) rs.columns.emplace_back(sqlite3_column_name(st, i));
-                                 fresh = false;
-                             }
-                             Row row(st);
-                             std::vector<Value> values;
-                             values.reserve(static_cast<size_t>(n));
-                             for (int i = 0; i < n; ++i) values.push_back(row.value(i));
-                             rs.rows.push_back(std::move(values));
-                         },
-                         nullptr);
+    impl_->runStatements(
+        sql, params,
+        [&](sqlite3_stmt* st) {
+            const int n = sqlite3_column_count(st);
+            if (fresh) {
+                rs.columns.clear();
+                rs.rows.clear();
+                for (int i = 0; i < n; ++i)
+                    rs.columns.emplace_back(sqlite3_column_name(st, i));
+                fresh = false;
+            }
+            Row row(st);
+            std::vector<Value> values;
+            values.reserve(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                values.push_back(row.value(i));
+            rs.rows.push_back(std::move(values));
+        },
+        nullptr);
     return rs;
 }
 
 void Database::forEach(std::string_view sql, const std::vector<Value>& params,
                        const std::function<void(const Row&)>& fn) {
-    impl_->runStatements(sql, params, [&](sqlite3_stmt* st) { fn(Row(st)); }, nullptr);
+    impl_->runStatements(
+        sql, params, [&](sqlite3_stmt* st) { fn(Row(st)); }, nullptr);
 }
 
 std::int64_t Database::execute(std::string_view sql, const std::vector<Value>& params) {
@@ -1055,7 +1076,8 @@ void Database::transaction(const std::function<void()>& body) {
     impl_->rollbackUnit();  // releases the writer lock; nothing is pending
 }
 
-std::optional<std::filesystem::path> Database::findTable(Folder folder, std::string_view name) const {
+std::optional<std::filesystem::path> Database::findTable(Folder folder,
+                                                         std::string_view name) const {
     checkTableName(name);
     const auto& dir = folder == Folder::Work ? workFolder_ : dataFolder_;
     const std::string want = lower(stripDbf(name)) + ".dbf";
@@ -1064,7 +1086,8 @@ std::optional<std::filesystem::path> Database::findTable(Folder folder, std::str
     auto exact = dir / (stripDbf(name) + ".dbf");
     if (std::filesystem::is_regular_file(exact, ec)) return exact;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (lower(entry.path().filename().string()) == want && entry.is_regular_file(ec)) return entry.path();
+        if (lower(entry.path().filename().string()) == want && entry.is_regular_file(ec))
+            return entry.path();
     }
     return std::nullopt;
 }
@@ -1081,8 +1104,10 @@ namespace {
 
 // Runs a rewrite of table files under the writer lock, outside any unit of work.
 template <typename Fn>
-void underWriterLock(Database::Impl& impl, FolderLock& lock, std::chrono::milliseconds timeout, Fn fn) {
-    if (impl.unitDepth > 0) throw SqlError("Structura tabelelor nu se schimba in timpul unei operatii");
+void underWriterLock(Database::Impl& impl, FolderLock& lock, std::chrono::milliseconds timeout,
+                     Fn fn) {
+    if (impl.unitDepth > 0)
+        throw SqlError("Structura tabelelor nu se schimba in timpul unei operatii");
     lock.lockWriter(timeout);
     try {
         fn();
@@ -1095,7 +1120,8 @@ void underWriterLock(Database::Impl& impl, FolderLock& lock, std::chrono::millis
 
 }  // namespace
 
-void Database::createTable(Folder folder, std::string_view name, const std::vector<FieldDef>& fields) {
+void Database::createTable(Folder folder, std::string_view name,
+                           const std::vector<FieldDef>& fields) {
     checkTableName(name);
     const auto& dir = folder == Folder::Work ? workFolder_ : dataFolder_;
     underWriterLock(*impl_, *impl_->lock, impl_->options.lockTimeout, [&] {
@@ -1109,7 +1135,8 @@ void Database::dropTable(Folder folder, std::string_view name) {
         auto path = findTable(folder, name);
         if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
         auto key = std::make_pair(folder, lower(path->filename().string()));
-        if (auto it = impl_->byFile.find(key); it != impl_->byFile.end()) impl_->forget(*impl_->tables[it->second]);
+        if (auto it = impl_->byFile.find(key); it != impl_->byFile.end())
+            impl_->forget(*impl_->tables[it->second]);
         io::removeFile(*path);
         io::syncDirectory(path->parent_path());
     });
@@ -1118,8 +1145,8 @@ void Database::dropTable(Folder folder, std::string_view name) {
 namespace {
 
 // Replaces a table file by new bytes written beside it, while readers are kept out.
-void replaceTableFile(FolderLock& lock, std::chrono::milliseconds timeout, const std::filesystem::path& path,
-                      const std::string& bytes) {
+void replaceTableFile(FolderLock& lock, std::chrono::milliseconds timeout,
+                      const std::filesystem::path& path, const std::string& bytes) {
     lock.lockApply(timeout);
     try {
         io::replaceFileAtomically(path, bytes);
@@ -1141,16 +1168,19 @@ void Database::alterTable(Folder folder, std::string_view name, const std::vecto
         std::vector<FieldDef> fields;
         std::vector<int> sourceField;
         for (const auto& d : drop)
-            if (old->fieldIndex(d) < 0) throw SqlError("Campul " + d + " nu exista in " + path->filename().string());
+            if (old->fieldIndex(d) < 0)
+                throw SqlError("Campul " + d + " nu exista in " + path->filename().string());
         for (size_t i = 0; i < old->fields().size(); ++i) {
             const auto& f = old->fields()[i];
-            bool dropped = std::any_of(drop.begin(), drop.end(), [&](const std::string& d) { return iequals(d, f.name); });
+            bool dropped = std::any_of(drop.begin(), drop.end(),
+                                       [&](const std::string& d) { return iequals(d, f.name); });
             if (dropped) continue;
             fields.push_back(f);
             sourceField.push_back(static_cast<int>(i));
         }
         for (const auto& a : add) {
-            if (std::any_of(fields.begin(), fields.end(), [&](const FieldDef& f) { return iequals(f.name, a.name); }))
+            if (std::any_of(fields.begin(), fields.end(),
+                            [&](const FieldDef& f) { return iequals(f.name, a.name); }))
                 throw SqlError("Campul " + a.name + " exista deja in " + path->filename().string());
             fields.push_back(a);
             sourceField.push_back(-1);
@@ -1158,7 +1188,8 @@ void Database::alterTable(Folder folder, std::string_view name, const std::vecto
         std::string bytes = DbfTable::emptyFileBytes(fields);
         bytes.pop_back();  // the end marker goes after the records
         int recLen = 1;
-        for (const auto& f : fields) recLen += f.length;
+        for (const auto& f : fields)
+            recLen += f.length;
         const std::uint32_t n = old->recordCount();
         std::string rec(static_cast<size_t>(old->recordLength()), ' ');
         std::string out(static_cast<size_t>(recLen), ' ');
@@ -1169,16 +1200,19 @@ void Database::alterTable(Folder folder, std::string_view name, const std::vecto
             int offset = 1;
             for (size_t k = 0; k < fields.size(); ++k) {
                 if (sourceField[k] >= 0)
-                    std::memcpy(&out[static_cast<size_t>(offset)], rec.data() + old->fieldOffset(sourceField[k]),
+                    std::memcpy(&out[static_cast<size_t>(offset)],
+                                rec.data() + old->fieldOffset(sourceField[k]),
                                 static_cast<size_t>(fields[k].length));
                 offset += fields[k].length;
             }
             bytes += out;
         }
         bytes.push_back(0x1A);
-        for (int i = 0; i < 4; ++i) bytes[4 + static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
         auto key = std::make_pair(folder, lower(path->filename().string()));
-        if (auto it = impl_->byFile.find(key); it != impl_->byFile.end()) impl_->forget(*impl_->tables[it->second]);
+        if (auto it = impl_->byFile.find(key); it != impl_->byFile.end())
+            impl_->forget(*impl_->tables[it->second]);
         old.reset();
         replaceTableFile(*impl_->lock, impl_->options.lockTimeout, *path, bytes);
     });
@@ -1201,10 +1235,12 @@ void Database::packTable(Folder folder, std::string_view name) {
             ++kept;
         }
         bytes.push_back(0x1A);
-        for (int i = 0; i < 4; ++i) bytes[4 + static_cast<size_t>(i)] = static_cast<char>((kept >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + static_cast<size_t>(i)] = static_cast<char>((kept >> (8 * i)) & 0xFF);
         bytes[28] = 0;  // no production index any more
         auto key = std::make_pair(folder, lower(path->filename().string()));
-        if (auto it = impl_->byFile.find(key); it != impl_->byFile.end()) impl_->forget(*impl_->tables[it->second]);
+        if (auto it = impl_->byFile.find(key); it != impl_->byFile.end())
+            impl_->forget(*impl_->tables[it->second]);
         old.reset();
         replaceTableFile(*impl_->lock, impl_->options.lockTimeout, *path, bytes);
         // The index file of the same name would describe records that moved.
@@ -1217,8 +1253,10 @@ void Database::packTable(Folder folder, std::string_view name) {
 
 void Database::addIndex(Folder folder, std::string_view name, std::string_view field) {
     auto fields = tableFields(folder, name);
-    if (std::none_of(fields.begin(), fields.end(), [&](const FieldDef& f) { return iequals(f.name, field); }))
-        throw SqlError("Campul " + std::string(field) + " nu exista in tabela " + std::string(name));
+    if (std::none_of(fields.begin(), fields.end(),
+                     [&](const FieldDef& f) { return iequals(f.name, field); }))
+        throw SqlError("Campul " + std::string(field) + " nu exista in tabela " +
+                       std::string(name));
 }
 
 // ================================================================ results
@@ -1233,11 +1271,21 @@ const Value& ResultSet::at(size_t row, std::string_view name) const {
     return rows.at(row).at(static_cast<size_t>(column(name)));
 }
 
-int Row::columnCount() const { return sqlite3_column_count(stmt_); }
-std::string Row::columnName(int i) const { return sqlite3_column_name(stmt_, i); }
-bool Row::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
-std::int64_t Row::integer(int i) const { return sqlite3_column_int64(stmt_, i); }
-double Row::real(int i) const { return sqlite3_column_double(stmt_, i); }
+int Row::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+std::string Row::columnName(int i) const {
+    return sqlite3_column_name(stmt_, i);
+}
+bool Row::isNull(int i) const {
+    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+}
+std::int64_t Row::integer(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
+double Row::real(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
 std::string Row::text(int i) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, i))) : std::string();

@@ -97,7 +97,9 @@ public:
     // ---- tables ----
     // The file of a table if it exists (name with or without ".dbf", any case).
     std::optional<std::filesystem::path> findTable(Folder folder, std::string_view name) const;
-    bool tableExists(Folder folder, std::string_view name) const { return findTable(folder, name).has_value(); }
+    bool tableExists(Folder folder, std::string_view name) const {
+        return findTable(folder, name).has_value();
+    }
     std::vector<FieldDef> tableFields(Folder folder, std::string_view name);
     void createTable(Folder folder, std::string_view name, const std::vector<FieldDef>& fields);
     void dropTable(Folder folder, std::string_view name);

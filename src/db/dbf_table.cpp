@@ -29,7 +29,8 @@ void put16(char* p, std::uint32_t v) {
     p[1] = static_cast<char>((v >> 8) & 0xFF);
 }
 void put32(char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 std::string upperAscii(std::string_view s) {
@@ -39,14 +40,18 @@ std::string upperAscii(std::string_view s) {
     return r;
 }
 
-bool isBlankByte(char c) { return c == ' ' || c == '\0'; }
+bool isBlankByte(char c) {
+    return c == ' ' || c == '\0';
+}
 
 std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && isBlankByte(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isBlankByte(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 std::string_view trimBoth(std::string_view s) {
-    while (!s.empty() && isBlankByte(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlankByte(s.front()))
+        s.remove_prefix(1);
     return trimRight(s);
 }
 
@@ -59,12 +64,14 @@ bool validYmd(int y, int m, int d) {
 }
 
 bool allDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int toInt(std::string_view s) {
     int v = 0;
-    for (char c : s) v = v * 10 + (c - '0');
+    for (char c : s)
+        v = v * 10 + (c - '0');
     return v;
 }
 
@@ -84,11 +91,13 @@ std::string roundDecimalText(std::string_view text, int decimals) {
         bool rest = std::any_of(digits.begin() + static_cast<long>(keep) + 1, digits.end(),
                                 [](char c) { return c != '0'; });
         digits.resize(keep);
-        bool up = first > '5' || (first == '5' && (rest || (keep > 0 && (digits.back() - '0') % 2 == 1)));
+        bool up =
+            first > '5' || (first == '5' && (rest || (keep > 0 && (digits.back() - '0') % 2 == 1)));
         if (first == '5' && !rest && keep == 0) up = false;
         if (up) {
             int i = static_cast<int>(digits.size()) - 1;
-            while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+            while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
+                digits[static_cast<size_t>(i--)] = '0';
             if (i < 0)
                 digits.insert(digits.begin(), '1');
             else
@@ -170,8 +179,9 @@ std::optional<std::string> normaliseDate(std::string_view text) {
         y = toInt(text.substr(0, 4));
         m = toInt(text.substr(5, 2));
         d = toInt(text.substr(8, 2));
-    } else if (text.size() == 10 && text[2] == '.' && text[5] == '.' && allDigits(text.substr(0, 2)) &&
-               allDigits(text.substr(3, 2)) && allDigits(text.substr(6, 4))) {
+    } else if (text.size() == 10 && text[2] == '.' && text[5] == '.' &&
+               allDigits(text.substr(0, 2)) && allDigits(text.substr(3, 2)) &&
+               allDigits(text.substr(6, 4))) {
         d = toInt(text.substr(0, 2));
         m = toInt(text.substr(3, 2));
         y = toInt(text.substr(6, 4));
@@ -257,7 +267,8 @@ void DbfTable::loadHeader() {
                                   std::string(1, d[11]) +
                                   "' (memo sau alt tip) pe care programul nu il poate citi");
         }
-        if (f.length < 1) throw FormatError("Tabela " + name + " are campul " + fname + " de lungime 0");
+        if (f.length < 1)
+            throw FormatError("Tabela " + name + " are campul " + fname + " de lungime 0");
         if ((f.type == FieldType::Numeric || f.type == FieldType::Float) && f.decimals >= f.length)
             f.decimals = 0;
         offsets.push_back(offset);
@@ -283,8 +294,10 @@ void DbfTable::loadHeader() {
 std::string DbfTable::emptyFileBytes(const std::vector<FieldDef>& fields) {
     if (fields.empty() || fields.size() > 255) throw SqlError("Numar de campuri nepermis");
     int recordLength = 1;
-    for (const auto& f : fields) recordLength += f.length;
-    if (recordLength > 4000) throw SqlError("Inregistrare prea lunga: " + std::to_string(recordLength));
+    for (const auto& f : fields)
+        recordLength += f.length;
+    if (recordLength > 4000)
+        throw SqlError("Inregistrare prea lunga: " + std::to_string(recordLength));
     const std::uint32_t headerLength = 32 + 32 * static_cast<std::uint32_t>(fields.size()) + 1;
     std::string bytes(headerLength + 1, '\0');
     bytes[0] = 0x03;
@@ -342,18 +355,22 @@ void DbfTable::readRecords(std::uint32_t first, std::uint32_t count, char* buffe
     if (first < committedCount_) fromFile = std::min(count, committedCount_ - first);
     if (fromFile > 0) {
         const std::size_t want = static_cast<std::size_t>(fromFile) * len;
-        const std::size_t got = file_.readAt(buffer, want, headerLength_ + static_cast<std::uint64_t>(first) * len);
+        const std::size_t got =
+            file_.readAt(buffer, want, headerLength_ + static_cast<std::uint64_t>(first) * len);
         if (got < want) std::memset(buffer + got, ' ', want - got);  // file shrank under us
         if (!modified_.empty()) {
-            for (auto it = modified_.lower_bound(first); it != modified_.end() && it->first < first + fromFile; ++it)
-                std::memcpy(buffer + static_cast<std::size_t>(it->first - first) * len, it->second.data(), len);
+            for (auto it = modified_.lower_bound(first);
+                 it != modified_.end() && it->first < first + fromFile; ++it)
+                std::memcpy(buffer + static_cast<std::size_t>(it->first - first) * len,
+                            it->second.data(), len);
         }
     }
     for (std::uint32_t k = fromFile; k < count; ++k) {
         const std::uint32_t recno = first + k;
         const std::uint32_t a = recno - committedCount_;
         if (a < appendedCount_)
-            std::memcpy(buffer + static_cast<std::size_t>(k) * len, appended_.data() + static_cast<std::size_t>(a) * len, len);
+            std::memcpy(buffer + static_cast<std::size_t>(k) * len,
+                        appended_.data() + static_cast<std::size_t>(a) * len, len);
         else
             std::memset(buffer + static_cast<std::size_t>(k) * len, '*', len);
     }
@@ -367,17 +384,20 @@ std::string DbfTable::readRecord(std::uint32_t recno) const {
 
 std::string_view DbfTable::rawField(const char* record, int field) const {
     const auto& f = fields_[static_cast<size_t>(field)];
-    return trimRight(std::string_view(record + offsets_[static_cast<size_t>(field)], static_cast<size_t>(f.length)));
+    return trimRight(std::string_view(record + offsets_[static_cast<size_t>(field)],
+                                      static_cast<size_t>(f.length)));
 }
 
 void DbfTable::decode(const char* record, int field, CellOutput& out) const {
     const auto& f = fields_[static_cast<size_t>(field)];
-    std::string_view raw(record + offsets_[static_cast<size_t>(field)], static_cast<size_t>(f.length));
+    std::string_view raw(record + offsets_[static_cast<size_t>(field)],
+                         static_cast<size_t>(f.length));
     switch (f.type) {
         case FieldType::Char: {
             raw = trimRight(raw);
             out.kind = CellOutput::Kind::Text;
-            bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            bool ascii = std::all_of(raw.begin(), raw.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
             if (ascii)
                 out.text.assign(raw);
             else
@@ -396,8 +416,9 @@ void DbfTable::decode(const char* record, int field, CellOutput& out) const {
                 out.kind = CellOutput::Kind::Integer;
                 out.i = scaled;
             } else {
-                static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-                                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+                static const double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                               1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                               1e14, 1e15, 1e16, 1e17, 1e18};
                 out.kind = CellOutput::Kind::Real;
                 out.d = static_cast<double>(scaled) / pow10[scale];
             }
@@ -409,7 +430,8 @@ void DbfTable::decode(const char* record, int field, CellOutput& out) const {
                 out.kind = CellOutput::Kind::Null;
                 return;
             }
-            int y = toInt(raw.substr(0, 4)), m = toInt(raw.substr(4, 2)), d = toInt(raw.substr(6, 2));
+            int y = toInt(raw.substr(0, 4)), m = toInt(raw.substr(4, 2)),
+                d = toInt(raw.substr(6, 2));
             if (!validYmd(y, m, d)) {
                 out.kind = CellOutput::Kind::Null;
                 return;
@@ -475,7 +497,8 @@ void DbfTable::encode(char* record, int field, const CellInput& v) const {
                 valueError(field, shown(), "contine caractere care nu se pot scrie");
             }
             // Trailing blanks are not part of the value: CHAR fields read back trimmed.
-            while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+            while (!bytes.empty() && bytes.back() == ' ')
+                bytes.pop_back();
             if (bytes.size() > width) valueError(field, shown(), "nu incape");
             std::memcpy(dst, bytes.data(), bytes.size());
             std::memset(dst + bytes.size(), ' ', width - bytes.size());
@@ -503,7 +526,8 @@ void DbfTable::encode(char* record, int field, const CellInput& v) const {
                     }
                     std::int64_t scaled = 0;
                     int scale = 0;
-                    if (!parseStoredNumber(t, scaled, scale)) valueError(field, shown(), "nu este un numar");
+                    if (!parseStoredNumber(t, scaled, scale))
+                        valueError(field, shown(), "nu este un numar");
                     text = roundDecimalText(t.front() == '+' ? t.substr(1) : t, f.decimals);
                     if (static_cast<int>(text->size()) > f.length)
                         text.reset();
@@ -517,7 +541,8 @@ void DbfTable::encode(char* record, int field, const CellInput& v) const {
             return;
         }
         case FieldType::Date: {
-            if (v.kind == CellInput::Kind::Null || (v.kind == CellInput::Kind::Text && trimBoth(v.text).empty())) {
+            if (v.kind == CellInput::Kind::Null ||
+                (v.kind == CellInput::Kind::Text && trimBoth(v.text).empty())) {
                 std::memset(dst, ' ', width);
                 return;
             }
@@ -563,8 +588,8 @@ void DbfTable::update(std::uint32_t recno, std::string record) {
     if (recno < committedCount_)
         modified_[recno] = std::move(record);
     else
-        std::memcpy(appended_.data() + static_cast<size_t>(recno - committedCount_) * recordLength_, record.data(),
-                    recordLength_);
+        std::memcpy(appended_.data() + static_cast<size_t>(recno - committedCount_) * recordLength_,
+                    record.data(), recordLength_);
 }
 
 void DbfTable::remove(std::uint32_t recno) {
@@ -601,7 +626,8 @@ JournalEntry DbfTable::journalEntry() const {
         r.bytes.resize(file_.readAt(r.bytes.data(), recordLength_, r.offset));
         e.regions.push_back(std::move(r));
     }
-    const std::uint64_t end = headerLength_ + static_cast<std::uint64_t>(committedCount_) * recordLength_;
+    const std::uint64_t end =
+        headerLength_ + static_cast<std::uint64_t>(committedCount_) * recordLength_;
     if (e.originalSize > end) {
         JournalRegion r;
         r.offset = end;
@@ -618,7 +644,8 @@ void DbfTable::applyPendingChanges() {
         for (const auto& [recno, bytes] : modified_) {
             (void)bytes;
             std::string old(recordLength_, ' ');
-            if (file_.readAt(old.data(), recordLength_, headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_) !=
+            if (file_.readAt(old.data(), recordLength_,
+                             headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_) !=
                 recordLength_)
                 continue;
             if (isDeleted(old.data())) continue;
@@ -630,12 +657,14 @@ void DbfTable::applyPendingChanges() {
     }
     io::File w = io::File::open(path_, io::OpenMode::ReadWrite);
     for (const auto& [recno, bytes] : modified_)
-        w.writeAt(bytes.data(), recordLength_, headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_);
+        w.writeAt(bytes.data(), recordLength_,
+                  headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_);
     const std::uint32_t total = recordCount();
     if (appendedCount_ > 0) {
         std::string tail = appended_;
         tail.push_back(0x1A);
-        w.writeAt(tail.data(), tail.size(), headerLength_ + static_cast<std::uint64_t>(committedCount_) * recordLength_);
+        w.writeAt(tail.data(), tail.size(),
+                  headerLength_ + static_cast<std::uint64_t>(committedCount_) * recordLength_);
     }
     // Header last: record count, date of the last change, and our change counter in
     // the bytes dBase keeps for multi-user use, so other processes notice the change.
@@ -693,7 +722,9 @@ void DbfTable::finishCommit() {
 
 // ---------------------------------------------------------------- change detection
 
-void DbfTable::forgetFileState() { stat_ = io::FileStat{}; }
+void DbfTable::forgetFileState() {
+    stat_ = io::FileStat{};
+}
 
 bool DbfTable::refreshIfChanged() {
     const io::FileStat now = io::statPath(path_);
@@ -702,11 +733,13 @@ bool DbfTable::refreshIfChanged() {
     bool changed = !(now == stat_);
     if (!changed) {
         // Same size and time can hide a quick rewrite in place: compare the header too.
-        if (file_.readAt(head, 32, 0) == 32 && std::memcmp(head, headerBytes_.data(), 32) != 0) changed = true;
+        if (file_.readAt(head, 32, 0) == 32 && std::memcmp(head, headerBytes_.data(), 32) != 0)
+            changed = true;
     }
     if (!changed) return false;
     if (hasPendingChanges())
-        throw Error("Tabela " + fileName() + " a fost schimbata de alt proces in timpul unei operatii");
+        throw Error("Tabela " + fileName() +
+                    " a fost schimbata de alt proces in timpul unei operatii");
     const auto oldFields = fields_;
     if (now.inode != stat_.inode) file_ = io::File::open(path_, io::OpenMode::Read);
     loadHeader();
@@ -718,14 +751,15 @@ bool DbfTable::refreshIfChanged() {
 
 std::string DbfTable::keyOfRecord(const char* record, int field) const {
     const auto& f = fields_[static_cast<size_t>(field)];
-    std::string_view raw(record + offsets_[static_cast<size_t>(field)], static_cast<size_t>(f.length));
+    std::string_view raw(record + offsets_[static_cast<size_t>(field)],
+                         static_cast<size_t>(f.length));
     switch (f.type) {
         case FieldType::Numeric:
         case FieldType::Float: {
             std::int64_t scaled = 0;
             int scale = 0;
             if (!parseStoredNumber(raw, scaled, scale)) return std::string();
-            static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+            static const double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                            1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
             double d = static_cast<double>(scaled) / pow10[scale];
             if (d == 0) d = 0;  // -0 and 0 are one key
@@ -790,7 +824,8 @@ void DbfTable::buildIndex(int field) {
     for (std::uint32_t first = 0; first < n; first += perBlock) {
         const std::uint32_t count = std::min(perBlock, n - first);
         const std::size_t want = static_cast<std::size_t>(count) * recordLength_;
-        const std::size_t got = file_.readAt(block.data(), want, headerLength_ + static_cast<std::uint64_t>(first) * recordLength_);
+        const std::size_t got = file_.readAt(
+            block.data(), want, headerLength_ + static_cast<std::uint64_t>(first) * recordLength_);
         const std::uint32_t have = static_cast<std::uint32_t>(got / recordLength_);
         for (std::uint32_t k = 0; k < have; ++k) {
             const char* rec = block.data() + static_cast<size_t>(k) * recordLength_;

@@ -40,7 +40,7 @@ struct JournalRegion {
 
 // What a commit must save before it touches a file, to put the file back exactly.
 struct JournalEntry {
-    std::string fileName;       // name inside the data folder
+    std::string fileName;  // name inside the data folder
     std::uint64_t originalSize = 0;
     std::vector<JournalRegion> regions;
 };
@@ -127,7 +127,7 @@ private:
     bool productionIndexFlag_ = false;
 
     std::map<std::uint32_t, std::string> modified_;  // recno < committedCount_
-    std::string appended_;                            // appendedCount_ records
+    std::string appended_;                           // appendedCount_ records
     std::uint32_t appendedCount_ = 0;
 
     struct Index {

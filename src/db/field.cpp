@@ -11,13 +11,16 @@ namespace {
 
 std::string upper(std::string_view s) {
     std::string r(s);
-    for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : r)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return r;
 }
 
 std::string_view trimView(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -32,10 +35,11 @@ std::vector<int> typeArgs(std::string_view rest, const std::string& original) {
     size_t start = 0;
     while (start <= rest.size()) {
         size_t comma = rest.find(',', start);
-        auto part = trimView(rest.substr(start, comma == std::string_view::npos ? rest.size() - start
-                                                                                 : comma - start));
-        if (part.empty() || part.size() > 4 ||
-            !std::all_of(part.begin(), part.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        auto part = trimView(rest.substr(
+            start, comma == std::string_view::npos ? rest.size() - start : comma - start));
+        if (part.empty() || part.size() > 4 || !std::all_of(part.begin(), part.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            }))
             throw SqlError("Tip de camp necunoscut: " + original);
         out.push_back(std::stoi(std::string(part)));
         if (comma == std::string_view::npos) break;
@@ -47,8 +51,9 @@ std::vector<int> typeArgs(std::string_view rest, const std::string& original) {
 bool plainName(const std::string& name) {
     if (name.empty() || name.size() > 10) return false;
     if (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_') return false;
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
 }
 
 }  // namespace
@@ -72,7 +77,8 @@ FieldDef parseFieldType(std::string name, std::string_view typeText) {
     const std::string original(trimView(typeText));
     std::string_view t = trimView(typeText);
     size_t wordEnd = 0;
-    while (wordEnd < t.size() && std::isalpha(static_cast<unsigned char>(t[wordEnd]))) ++wordEnd;
+    while (wordEnd < t.size() && std::isalpha(static_cast<unsigned char>(t[wordEnd])))
+        ++wordEnd;
     const std::string word = upper(t.substr(0, wordEnd));
     const auto args = typeArgs(t.substr(wordEnd), original);
     FieldDef f;
@@ -84,8 +90,7 @@ FieldDef parseFieldType(std::string name, std::string_view typeText) {
         f.type = FieldType::Char;
         f.length = args[0];
     } else if (word == "DECIMAL" || word == "NUMERIC") {
-        if (args.empty() || args.size() > 2)
-            throw SqlError("Tip de camp necunoscut: " + original);
+        if (args.empty() || args.size() > 2) throw SqlError("Tip de camp necunoscut: " + original);
         int p = args[0];
         int s = args.size() == 2 ? args[1] : 0;
         // dBase stores the point in the width: a field of width p with s decimals
@@ -130,7 +135,8 @@ std::vector<FieldDef> parseFieldList(std::string_view text) {
                 throw SqlError("Definitie de camp lipsa in lista de campuri");
             }
             size_t sp = 0;
-            while (sp < def.size() && !std::isspace(static_cast<unsigned char>(def[sp]))) ++sp;
+            while (sp < def.size() && !std::isspace(static_cast<unsigned char>(def[sp])))
+                ++sp;
             std::string name(def.substr(0, sp));
             if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
                 name = name.substr(1, name.size() - 2);

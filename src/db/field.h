@@ -45,6 +45,8 @@ inline FieldDef charField(std::string name, int n) {
 inline FieldDef decimalField(std::string name, int p, int s = 0) {
     return {std::move(name), FieldType::Numeric, p, s};
 }
-inline FieldDef dateField(std::string name) { return {std::move(name), FieldType::Date, 8, 0}; }
+inline FieldDef dateField(std::string name) {
+    return {std::move(name), FieldType::Date, 8, 0};
+}
 
 }  // namespace rarove::db

@@ -75,7 +75,9 @@ File File::open(const std::filesystem::path& path, OpenMode mode) {
     return f;
 }
 
-File::~File() { close(); }
+File::~File() {
+    close();
+}
 
 File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
     other.fd_ = -1;
@@ -132,10 +134,13 @@ void File::sync() {
 
 void File::truncate(std::uint64_t size) {
     countOperation("trunchiere", path_);
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail("Eroare la trunchierea fisierului", path_);
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        fail("Eroare la trunchierea fisierului", path_);
 }
 
-std::uint64_t File::size() const { return stat().size; }
+std::uint64_t File::size() const {
+    return stat().size;
+}
 
 FileStat File::stat() const {
     struct ::stat st {};
@@ -207,6 +212,8 @@ void setFaultAfter(long operations, FaultAction action) {
     gFaultAfter = operations;
 }
 
-long writeOperationCount() { return gOperations.load(); }
+long writeOperationCount() {
+    return gOperations.load();
+}
 
 }  // namespace rarove::db::io

@@ -44,7 +44,8 @@ bool FolderLock::tryLock(int type, long start) {
     fl.l_len = 1;
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EAGAIN || errno == EACCES || errno == EINTR) return false;
-    throw IoError("Eroare la blocarea dosarului de date " + folder_.string() + ": " + std::strerror(errno));
+    throw IoError("Eroare la blocarea dosarului de date " + folder_.string() + ": " +
+                  std::strerror(errno));
 }
 
 void FolderLock::unlock(long start) {
@@ -87,7 +88,8 @@ bool FolderLock::tryLockWriter() {
     char host[128] = {};
     ::gethostname(host, sizeof host - 1);
     const char* user = std::getenv("USER");
-    std::string holder = std::string("calculatorul ") + host + ", procesul " + std::to_string(::getpid());
+    std::string holder =
+        std::string("calculatorul ") + host + ", procesul " + std::to_string(::getpid());
     if (user && *user) holder += ", utilizatorul " + std::string(user);
     holder.resize(kHolderSize, '\0');
     ssize_t ignored = ::pwrite(fd_, holder.data(), holder.size(), kHolderOffset);

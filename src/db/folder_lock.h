@@ -32,7 +32,7 @@ public:
 
     void lockApply(std::chrono::milliseconds timeout);  // exclusive, by a committing writer
     void unlockApply();
-    void lockRead(std::chrono::milliseconds timeout);   // shared, by a reader
+    void lockRead(std::chrono::milliseconds timeout);  // shared, by a reader
     void unlockRead();
 
     // Tries the writer lock without waiting; true when taken.

@@ -12,10 +12,12 @@ constexpr char kMagic[8] = {'R', 'A', 'R', 'O', 'V', 'E', 'J', '1'};
 constexpr char kEndMagic[8] = {'R', 'A', 'R', 'O', 'V', 'E', 'J', 'E'};
 
 void putU32(std::string& s, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 void putU64(std::string& s, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 8; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 std::uint64_t fnv1a(const char* data, size_t n) {
@@ -33,14 +35,20 @@ public:
     bool u32(std::uint32_t& v) {
         if (pos_ + 4 > s_.size()) return false;
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(s_[pos_ + static_cast<size_t>(i)])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(
+                     static_cast<unsigned char>(s_[pos_ + static_cast<size_t>(i)]))
+                 << (8 * i);
         pos_ += 4;
         return true;
     }
     bool u64(std::uint64_t& v) {
         if (pos_ + 8 > s_.size()) return false;
         v = 0;
-        for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(s_[pos_ + static_cast<size_t>(i)])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<std::uint64_t>(
+                     static_cast<unsigned char>(s_[pos_ + static_cast<size_t>(i)]))
+                 << (8 * i);
         pos_ += 8;
         return true;
     }
@@ -95,7 +103,13 @@ bool journalExists(const std::filesystem::path& folder) {
 
 void removeJournal(const std::filesystem::path& folder) {
     io::removeFile(folder / kJournalName);
-    io::syncDirectory(folder);
+    // The removal is the commit: once it is done the unit has happened, and reporting a
+    // failure now would make a clerk repeat a payment that was recorded. Making the
+    // removal durable is best effort.
+    try {
+        io::syncDirectory(folder);
+    } catch (const std::exception&) {
+    }
 }
 
 bool rollbackJournal(const std::filesystem::path& folder) {
@@ -108,9 +122,12 @@ bool rollbackJournal(const std::filesystem::path& folder) {
         const size_t bodySize = data.size() - 16;
         std::uint64_t stored = 0;
         for (int i = 0; i < 8; ++i)
-            stored |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[bodySize + static_cast<size_t>(i)])) << (8 * i);
+            stored |= static_cast<std::uint64_t>(
+                          static_cast<unsigned char>(data[bodySize + static_cast<size_t>(i)]))
+                      << (8 * i);
         if (stored != fnv1a(data.data(), bodySize))
-            throw FormatError("Jurnalul " + path.string() + " este deteriorat; datele nu pot fi refacute automat");
+            throw FormatError("Jurnalul " + path.string() +
+                              " este deteriorat; datele nu pot fi refacute automat");
         Reader rd(data);
         std::uint32_t count = 0;
         if (!rd.u32(count)) throw FormatError("Jurnal deteriorat: " + path.string());
@@ -118,9 +135,11 @@ bool rollbackJournal(const std::filesystem::path& folder) {
             std::uint32_t nameLen = 0, regions = 0;
             std::uint64_t originalSize = 0;
             std::string name;
-            if (!rd.u32(nameLen) || !rd.bytes(name, nameLen) || !rd.u64(originalSize) || !rd.u32(regions))
+            if (!rd.u32(nameLen) || !rd.bytes(name, nameLen) || !rd.u64(originalSize) ||
+                !rd.u32(regions))
                 throw FormatError("Jurnal deteriorat: " + path.string());
-            if (!plainFileName(name)) throw FormatError("Jurnal cu nume de fisier nepermis: " + name);
+            if (!plainFileName(name))
+                throw FormatError("Jurnal cu nume de fisier nepermis: " + name);
             io::File f = io::File::open(folder / name, io::OpenMode::ReadWrite);
             for (std::uint32_t k = 0; k < regions; ++k) {
                 std::uint64_t offset = 0;

@@ -9,7 +9,9 @@ namespace rarove::db {
 
 using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
 
-inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const Value& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 // Text of a value as the command line and spreadsheets show it: NULL is empty, whole
 // numbers without decimals, real numbers in their shortest exact form.

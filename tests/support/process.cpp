@@ -25,10 +25,12 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
         dup2(errPipe[1], 2);
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
             close(fd);
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        for (const auto& e : env)
+            putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(program.c_str(), argv.data());
         _exit(127);
@@ -83,6 +85,8 @@ std::string helperPath(const std::string& name) {
     return std::string(RAROVE_TEST_BIN_DIR) + "/" + name;
 }
 
-std::string cliPath() { return RAROVE_CLI_PATH; }
+std::string cliPath() {
+    return RAROVE_CLI_PATH;
+}
 
 }  // namespace rarove::test

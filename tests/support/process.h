@@ -7,9 +7,9 @@
 namespace rarove::test {
 
 struct RunResult {
-    int status = -1;     // exit status, or 128 + signal number when killed by a signal
-    std::string out;     // standard output
-    std::string err;     // standard error
+    int status = -1;  // exit status, or 128 + signal number when killed by a signal
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 // Runs program with args, feeding input on its standard input; extra "NAME=VALUE"

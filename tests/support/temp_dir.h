@@ -15,8 +15,8 @@ public:
         static std::atomic<int> counter{0};
         auto base = std::filesystem::temp_directory_path();
         for (;;) {
-            path_ = base / ("rarove-test-" + std::to_string(::getpid()) + "-" +
-                            std::to_string(counter++));
+            path_ = base /
+                    ("rarove-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
             if (std::filesystem::create_directory(path_)) break;
         }
     }
