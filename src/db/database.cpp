@@ -12,7 +12,7 @@
 #include "db/errors.h"
 #include "db/file_io.h"
 #include "db/folder_lock.h"
-#include "db/journal.h"
+#include "db/redo_log.h"
 
 namespace rarove::db {
 
@@ -97,6 +97,7 @@ struct Database::Impl {
     sqlite3* db = nullptr;
     DatabaseOptions options;
     std::unique_ptr<FolderLock> lock;
+    std::unique_ptr<RedoLog> log;
     std::vector<std::unique_ptr<TableEntry>> tables;  // index = token in the module arguments
     std::map<std::pair<Folder, std::string>, size_t> byFile;
     bool internalDdl = false;
@@ -116,9 +117,13 @@ struct Database::Impl {
     void ensureFresh(TableEntry& e);
     bool runDdl(std::string_view sql);
     void execInternal(const std::string& sql);
+    void recoverAsWriter();
 };
 
 namespace {
+
+// The log is emptied into the tables once it holds this much.
+constexpr std::uint64_t kCheckpointBytes = 32ull << 20;
 
 // ================================================================ the SQL module
 
@@ -632,15 +637,25 @@ sqlite3_stmt* Database::Impl::prepare(std::string_view sql, const char** tail) {
     throw SqlError("Prea multe tabele intr-o instructiune");
 }
 
+void Database::Impl::recoverAsWriter() {
+    lock->lockWriter(options.lockTimeout);
+    try {
+        if (log->needsRecovery()) log->recover();
+    } catch (...) {
+        lock->unlockWriter();
+        throw;
+    }
+    lock->unlockWriter();
+    ++epoch;
+}
+
 void Database::Impl::beginUnit() {
     if (unitDepth++ > 0) return;
     unitFailed = false;
     try {
         lock->lockWriter(options.lockTimeout);
-        // A writer that died mid-commit left its journal: put its files back first.
-        if (journalExists(self->dataFolder_)) {
-            rollbackJournal(self->dataFolder_);
-        }
+        // A writer that died while copying a committed unit into the tables: finish it.
+        if (log->needsRecovery()) log->recover();
     } catch (...) {
         unitDepth = 0;
         lock->unlockWriter();
@@ -664,40 +679,59 @@ void Database::Impl::commitUnit() {
         if (!e || !e->table->hasPendingChanges()) continue;
         (e->folder == Folder::Data ? data : work).push_back(e.get());
     }
-    const auto& folder = self->dataFolder_;
     if (!data.empty()) {
-        std::vector<JournalEntry> entries;
+        std::vector<FileWrites> unit;
         for (auto* e : data)
-            entries.push_back(e->table->journalEntry());
-        bool applyLocked = false;
-        try {
-            writeJournal(folder, entries);
-            lock->lockApply(options.lockTimeout);
-            applyLocked = true;
-            for (auto* e : data)
-                e->table->applyPendingChanges();
-            removeJournal(folder);  // the commit point
-        } catch (...) {
-            try {
-                rollbackJournal(folder);
-            } catch (...) {
-                // The journal stays in the folder; the next open puts the files back.
-            }
+            unit.push_back(e->table->pendingWrites());
+        auto forgetPending = [&] {
             for (auto* e : data) {
                 e->table->discardPendingChanges();
                 e->table->forgetFileState();
             }
-            if (applyLocked) lock->unlockApply();
+        };
+        // Readers are kept out from the commit point until the tables hold the unit.
+        try {
+            lock->lockApply(options.lockTimeout);
+        } catch (...) {
+            forgetPending();
             throw;
+        }
+        try {
+            log->commit(unit);
+        } catch (...) {
+            lock->unlockApply();
+            forgetPending();
+            throw;  // nothing happened
+        }
+        // The unit has happened. Copying it into the tables is redone from the log if it
+        // fails here or if this process dies now.
+        try {
+            log->setApplying(true);
+            for (const auto& fw : unit)
+                RedoLog::writeRegions(self->dataFolder_, fw);
+            log->setApplying(false);
+        } catch (const std::exception& ex) {
+            lock->unlockApply();
+            forgetPending();
+            try {
+                log->recover();
+            } catch (...) {
+                throw IoError(
+                    std::string("Operatia a fost salvata in jurnal, dar tabelele nu au putut fi "
+                                "actualizate (") +
+                    ex.what() + "). Reporniti programul pentru a o incheia.");
+            }
+            return;
         }
         lock->unlockApply();
         for (auto* e : data)
             e->table->finishCommit();
+        if (log->size() > kCheckpointBytes) log->checkpoint();
     }
     for (auto* e : work) {
         // Work tables belong to this workstation alone and are rebuilt at each use.
         try {
-            e->table->applyPendingChanges();
+            RedoLog::writeRegions(self->workFolder_, e->table->pendingWrites());
         } catch (...) {
             e->table->discardPendingChanges();
             e->table->forgetFileState();
@@ -741,7 +775,15 @@ void Database::Impl::runStatements(std::string_view sql, const std::vector<Value
         const bool implicitUnit = writes && unitDepth == 0;
         if (implicitUnit) beginUnit();
         const bool readLock = !writes && !lock->holdsWriter();
-        if (readLock) lock->lockRead(options.lockTimeout);
+        if (readLock) {
+            lock->lockRead(options.lockTimeout);
+            if (log->needsRecovery()) {
+                // A writer died while copying a committed unit into the tables.
+                lock->unlockRead();
+                recoverAsWriter();
+                lock->lockRead(options.lockTimeout);
+            }
+        }
         ++epoch;
         try {
             for (;;) {
@@ -994,12 +1036,13 @@ Database::Database(std::filesystem::path dataFolder, std::filesystem::path workF
     sqlite3_create_module_v2(impl_->db, "dbf", &kModule, impl_.get(), nullptr);
     impl_->execInternal("ATTACH DATABASE ':memory:' AS work; PRAGMA case_sensitive_like = ON;");
     sqlite3_set_authorizer(impl_->db, authorizer, impl_.get());
-    // A writer that died mid-commit left a journal: put its files back before anything
-    // reads them. Another workstation may be committing right now; then its journal is
-    // live, and we leave it alone.
-    if (journalExists(dataFolder_) && impl_->lock->tryLockWriter()) {
+    // Units a dead writer committed but did not finish copying into the tables are
+    // finished before anything reads them. When another workstation is writing right now
+    // its log is live and stays as it is.
+    impl_->log = std::make_unique<RedoLog>(dataFolder_);
+    if ((impl_->log->hasRecords() || impl_->log->needsRecovery()) && impl_->lock->tryLockWriter()) {
         try {
-            rollbackJournal(dataFolder_);
+            impl_->log->recover();
         } catch (...) {
             impl_->lock->unlockWriter();
             throw;
@@ -1009,6 +1052,16 @@ Database::Database(std::filesystem::path dataFolder, std::filesystem::path workF
 }
 
 Database::~Database() {
+    // Leave the tables synced and the log empty when nobody else is writing.
+    try {
+        if (impl_->unitDepth == 0 && impl_->log && impl_->log->hasRecords() &&
+            impl_->lock->tryLockWriter()) {
+            impl_->log->recover();
+            impl_->lock->unlockWriter();
+        }
+    } catch (...) {
+        impl_->lock->unlockWriter();
+    }
     if (impl_->db) {
         impl_->tables.clear();
         sqlite3_close_v2(impl_->db);

@@ -605,69 +605,34 @@ void DbfTable::discardPendingChanges() {
     appendedCount_ = 0;
 }
 
-JournalEntry DbfTable::journalEntry() const {
-    JournalEntry e;
-    e.fileName = fileName();
-    e.originalSize = file_.size();
-    // The header (its record count and date change), every record about to be
-    // overwritten, and whatever follows the last record (the end marker, or garbage
-    // another program left) which appended records overwrite.
-    {
-        JournalRegion h;
-        h.offset = 0;
-        h.bytes.resize(headerLength_);
-        h.bytes.resize(file_.readAt(h.bytes.data(), headerLength_, 0));
-        e.regions.push_back(std::move(h));
-    }
-    for (const auto& [recno, bytes] : modified_) {
-        JournalRegion r;
-        r.offset = headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_;
-        r.bytes.resize(recordLength_);
-        r.bytes.resize(file_.readAt(r.bytes.data(), recordLength_, r.offset));
-        e.regions.push_back(std::move(r));
-    }
-    const std::uint64_t end =
-        headerLength_ + static_cast<std::uint64_t>(committedCount_) * recordLength_;
-    if (e.originalSize > end) {
-        JournalRegion r;
-        r.offset = end;
-        r.bytes.resize(static_cast<size_t>(std::min<std::uint64_t>(e.originalSize - end, 1 << 20)));
-        r.bytes.resize(file_.readAt(r.bytes.data(), r.bytes.size(), end));
-        e.regions.push_back(std::move(r));
-    }
-    return e;
-}
-
-void DbfTable::applyPendingChanges() {
+FileWrites DbfTable::pendingWrites() {
     oldKeys_.clear();
-    if (!indexes_.empty()) {
-        for (const auto& [recno, bytes] : modified_) {
-            (void)bytes;
+    FileWrites w;
+    w.fileName = fileName();
+    for (const auto& [recno, bytes] : modified_) {
+        const std::uint64_t offset =
+            headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_;
+        if (!indexes_.empty()) {
             std::string old(recordLength_, ' ');
-            if (file_.readAt(old.data(), recordLength_,
-                             headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_) !=
-                recordLength_)
-                continue;
-            if (isDeleted(old.data())) continue;
-            for (const auto& [field, index] : indexes_) {
-                (void)index;
-                oldKeys_[{field, recno}] = keyOfRecord(old.data(), field);
+            if (file_.readAt(old.data(), recordLength_, offset) == recordLength_ &&
+                !isDeleted(old.data())) {
+                for (const auto& [field, index] : indexes_) {
+                    (void)index;
+                    oldKeys_[{field, recno}] = keyOfRecord(old.data(), field);
+                }
             }
         }
+        w.regions.push_back({offset, bytes});
     }
-    io::File w = io::File::open(path_, io::OpenMode::ReadWrite);
-    for (const auto& [recno, bytes] : modified_)
-        w.writeAt(bytes.data(), recordLength_,
-                  headerLength_ + static_cast<std::uint64_t>(recno) * recordLength_);
-    const std::uint32_t total = recordCount();
     if (appendedCount_ > 0) {
         std::string tail = appended_;
         tail.push_back(0x1A);
-        w.writeAt(tail.data(), tail.size(),
-                  headerLength_ + static_cast<std::uint64_t>(committedCount_) * recordLength_);
+        w.regions.push_back(
+            {headerLength_ + static_cast<std::uint64_t>(committedCount_) * recordLength_,
+             std::move(tail)});
     }
-    // Header last: record count, date of the last change, and our change counter in
-    // the bytes dBase keeps for multi-user use, so other processes notice the change.
+    // Header last: record count, date of the last change, and our change counter in the
+    // bytes dBase keeps for multi-user use, so other processes notice the change.
     std::string head = headerBytes_.substr(0, 32);
     std::time_t now = std::time(nullptr);
     std::tm tmv{};
@@ -675,10 +640,10 @@ void DbfTable::applyPendingChanges() {
     head[1] = static_cast<char>(std::min(tmv.tm_year, 255));  // years since 1900
     head[2] = static_cast<char>(tmv.tm_mon + 1);
     head[3] = static_cast<char>(tmv.tm_mday);
-    put32(&head[4], total);
+    put32(&head[4], recordCount());
     put32(&head[20], le32(&head[20]) + 1);
-    w.writeAt(head.data(), 32, 0);
-    w.sync();
+    w.regions.push_back({0, std::move(head)});
+    return w;
 }
 
 void DbfTable::finishCommit() {

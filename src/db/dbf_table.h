@@ -14,6 +14,7 @@
 
 #include "db/field.h"
 #include "db/file_io.h"
+#include "db/redo_log.h"
 
 namespace rarove::db {
 
@@ -84,11 +85,11 @@ public:
     void remove(std::uint32_t recno);
     bool hasPendingChanges() const { return appendedCount_ > 0 || !modified_.empty(); }
     void discardPendingChanges();
-    // The original bytes that applying the pending changes will overwrite.
-    JournalEntry journalEntry() const;
-    // Writes the pending changes to the file (records, end marker, then header) and syncs.
-    void applyPendingChanges();
-    // After a successful commit: the pending changes become the committed state.
+    // The bytes a commit writes: changed records, appended records and the end marker,
+    // then the header (record count, date, change counter). Also notes the index keys the
+    // changed records have now, so the indexes can follow the commit.
+    FileWrites pendingWrites();
+    // After the writes reached the file: the pending changes become the committed state.
     void finishCommit();
 
     // ---- change detection ----

@@ -10,7 +10,7 @@
 #include "db/database.h"
 #include "db/errors.h"
 #include "db/file_io.h"
-#include "db/journal.h"
+#include "db/redo_log.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -85,7 +85,7 @@ TEST(CrashDuringCommit, EveryTableIsExactlyBeforeOrExactlyAfter) {
         }
         // Opening the folder again puts back what a dead writer left half done.
         { Database reopened(run, run / "work"); }
-        EXPECT_FALSE(rarove::db::journalExists(run)) << "crash point " << n;
+        EXPECT_FALSE(rarove::db::RedoLog(run).hasRecords()) << "crash point " << n;
         const auto now = snapshot(run);
         if (now == before) {
             ++sawBefore;
@@ -138,7 +138,7 @@ TEST(CrashDuringCommit, FailedWriteRollsBackInProcess) {
         EXPECT_EQ(db.query("SELECT COUNT(*) FROM Beta").rows[0][0],
                   rarove::db::Value(std::int64_t{10}));
     }
-    EXPECT_GE(n, 8);  // journal, both tables and their syncs, the journal's removal
+    EXPECT_GE(n, 2);  // the log record and its sync
     EXPECT_EQ(db.query("SELECT SUMA FROM Alfa WHERE ID = 1").rows[0][0],
               rarove::db::Value(std::int64_t{11}));
     EXPECT_EQ(db.query("SELECT COUNT(*) FROM Beta").rows[0][0],
@@ -180,4 +180,33 @@ TEST(ConcurrentWriters, UnitsOfTwoProcessesNeverInterleave) {
     EXPECT_EQ(rs.rows[0][2], rarove::db::Value(std::int64_t{1}));
     EXPECT_EQ(rs.rows[0][3], rarove::db::Value(total));
     EXPECT_EQ(rs.rows[0][4], rarove::db::Value(std::int64_t{3}));
+}
+
+TEST(ConcurrentWriters, ReadersNeverSeeHalfAUnit) {
+    rarove::test::TempDir dir;
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    {
+        Database db(data, data / "work");
+        db.execute("CREATE TABLE Unu (V DECIMAL(10,0))");
+        db.execute("CREATE TABLE Doi (V DECIMAL(10,0))");
+        db.execute("INSERT INTO Unu (V) VALUES (?)", {std::int64_t{1000}});
+        db.execute("INSERT INTO Doi (V) VALUES (?)", {std::int64_t{0}});
+    }
+    rarove::test::RunResult writer, reader;
+    std::thread w([&] {
+        writer = rarove::test::run(rarove::test::helperPath("engine_writer"),
+                                   {"transfer", data.string(), "300"});
+    });
+    std::thread r([&] {
+        reader = rarove::test::run(rarove::test::helperPath("engine_writer"),
+                                   {"audit", data.string(), "3000", "1000"});
+    });
+    w.join();
+    r.join();
+    ASSERT_EQ(writer.status, 0) << writer.err;
+    ASSERT_EQ(reader.status, 0) << reader.err;
+    EXPECT_EQ(std::stoi(reader.out), 0) << "reads that saw one table changed and the other not";
+    Database db(data, data / "work");
+    EXPECT_EQ(db.query("SELECT V FROM Doi").rows[0][0], rarove::db::Value(std::int64_t{300}));
 }

@@ -45,6 +45,26 @@ int main(int argc, char** argv) {
                                {n + 1, std::int64_t{static_cast<std::int64_t>(getpid())}});
                 });
             }
+        } else if (mode == "transfer") {
+            // Each unit moves 1 from table Unu to table Doi: their total never changes.
+            const int k = argc > 3 ? std::atoi(argv[3]) : 10;
+            for (int i = 0; i < k; ++i) {
+                db.transaction([&] {
+                    db.execute("UPDATE Unu SET V = V - 1");
+                    db.execute("UPDATE Doi SET V = V + 1");
+                });
+            }
+        } else if (mode == "audit") {
+            // Reads the total K times; prints how often it was not the expected one.
+            const int k = argc > 3 ? std::atoi(argv[3]) : 10;
+            const long expected = argc > 4 ? std::atol(argv[4]) : 0;
+            int wrong = 0;
+            for (int i = 0; i < k; ++i) {
+                auto rs = db.query("SELECT (SELECT SUM(V) FROM Unu) + (SELECT SUM(V) FROM Doi)");
+                if (rs.rows[0][0] != rarove::db::Value(std::int64_t{expected})) ++wrong;
+            }
+            std::cout << wrong << "\n";
+            return 0;
         } else {
             return 2;
         }

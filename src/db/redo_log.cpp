@@ -1,0 +1,238 @@
+#include "db/redo_log.h"
+
+#include <cstring>
+
+#include "db/errors.h"
+#include "db/file_io.h"
+
+namespace rarove::db {
+namespace {
+
+constexpr char kMagic[8] = {'R', 'A', 'R', 'O', 'V', 'E', 'L', '1'};
+constexpr std::uint32_t kRecordMagic = 0x43455252;  // "RREC"
+constexpr std::uint64_t kHeaderSize = 64;
+constexpr std::uint64_t kStateOffset = 8;
+
+void putU16(std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 2; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void putU32(std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void putU64(std::string& s, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t fnv1a(const char* data, size_t n) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(data[i]);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+class Reader {
+public:
+    Reader(const char* p, size_t n) : p_(p), n_(n) {}
+    template <typename T>
+    bool num(T& v, int bytes) {
+        if (pos_ + static_cast<size_t>(bytes) > n_) return false;
+        std::uint64_t x = 0;
+        for (int i = 0; i < bytes; ++i)
+            x |= static_cast<std::uint64_t>(
+                     static_cast<unsigned char>(p_[pos_ + static_cast<size_t>(i)]))
+                 << (8 * i);
+        v = static_cast<T>(x);
+        pos_ += static_cast<size_t>(bytes);
+        return true;
+    }
+    bool bytes(std::string& out, size_t n) {
+        if (pos_ + n > n_) return false;
+        out.assign(p_ + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    bool atEnd() const { return pos_ == n_; }
+
+private:
+    const char* p_;
+    size_t n_;
+    size_t pos_ = 0;
+};
+
+bool plainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// Decodes one record body into its file writes; false when malformed.
+bool decodeBody(const std::string& body, std::vector<FileWrites>& unit) {
+    Reader rd(body.data(), body.size());
+    std::uint32_t files = 0;
+    if (!rd.num(files, 4)) return false;
+    for (std::uint32_t f = 0; f < files; ++f) {
+        FileWrites fw;
+        std::uint32_t nameLen = 0, regions = 0;
+        if (!rd.num(nameLen, 2) || !rd.bytes(fw.fileName, nameLen) || !rd.num(regions, 4))
+            return false;
+        if (!plainFileName(fw.fileName)) return false;
+        for (std::uint32_t r = 0; r < regions; ++r) {
+            WriteRegion wr;
+            std::uint32_t len = 0;
+            if (!rd.num(wr.offset, 8) || !rd.num(len, 4) || !rd.bytes(wr.bytes, len)) return false;
+            fw.regions.push_back(std::move(wr));
+        }
+        unit.push_back(std::move(fw));
+    }
+    return rd.atEnd();
+}
+
+}  // namespace
+
+RedoLog::RedoLog(std::filesystem::path folder)
+    : folder_(std::move(folder)), path_(folder_ / kLogName) {}
+
+void RedoLog::ensureFile() {
+    if (io::statPath(path_).size >= kHeaderSize) return;
+    std::string header(kHeaderSize, '\0');
+    std::memcpy(header.data(), kMagic, 8);
+    io::File f = io::File::open(path_, io::OpenMode::CreateAlways);
+    f.writeAt(header.data(), header.size(), 0);
+    f.sync();
+    f.close();
+    io::syncDirectory(folder_);
+}
+
+std::uint64_t RedoLog::size() const {
+    return io::statPath(path_).size;
+}
+
+bool RedoLog::hasRecords() const {
+    return size() > kHeaderSize;
+}
+
+bool RedoLog::needsRecovery() const {
+    const auto st = io::statPath(path_);
+    if (st.size < kHeaderSize) return false;
+    io::File f = io::File::open(path_, io::OpenMode::Read);
+    char state = 0;
+    return f.readAt(&state, 1, kStateOffset) == 1 && state != 0;
+}
+
+void RedoLog::commit(const std::vector<FileWrites>& unit) {
+    ensureFile();
+    std::string body;
+    putU32(body, static_cast<std::uint32_t>(unit.size()));
+    for (const auto& fw : unit) {
+        putU16(body, static_cast<std::uint32_t>(fw.fileName.size()));
+        body += fw.fileName;
+        putU32(body, static_cast<std::uint32_t>(fw.regions.size()));
+        for (const auto& r : fw.regions) {
+            putU64(body, r.offset);
+            putU32(body, static_cast<std::uint32_t>(r.bytes.size()));
+            body += r.bytes;
+        }
+    }
+    std::string record;
+    record.reserve(body.size() + 24);
+    putU32(record, kRecordMagic);
+    putU64(record, body.size());
+    record += body;
+    putU64(record, fnv1a(body.data(), body.size()));
+    io::File f = io::File::open(path_, io::OpenMode::ReadWrite);
+    const std::uint64_t end = f.size();
+    f.writeAt(record.data(), record.size(), end);
+    f.sync();  // the commit point
+    for (const auto& fw : unit)
+        touched_.insert(fw.fileName);
+}
+
+void RedoLog::setApplying(bool applying) {
+    io::File f = io::File::open(path_, io::OpenMode::ReadWrite);
+    const char state = applying ? 1 : 0;
+    f.writeAt(&state, 1, kStateOffset);
+}
+
+void RedoLog::writeRegions(const std::filesystem::path& folder, const FileWrites& writes) {
+    io::File f = io::File::open(folder / writes.fileName, io::OpenMode::ReadWrite);
+    for (const auto& r : writes.regions)
+        f.writeAt(r.bytes.data(), r.bytes.size(), r.offset);
+}
+
+bool RedoLog::recover() {
+    const auto st = io::statPath(path_);
+    if (st.size <= kHeaderSize) {
+        if (st.size > 0 && needsRecovery()) setApplying(false);
+        return false;
+    }
+    const std::string data = io::readWholeFile(path_);
+    if (std::memcmp(data.data(), kMagic, 8) != 0)
+        throw FormatError("Jurnalul " + path_.string() + " nu este al acestui program");
+    size_t pos = kHeaderSize;
+    bool replayed = false;
+    while (pos + 12 <= data.size()) {
+        Reader head(data.data() + pos, 12);
+        std::uint32_t magic = 0;
+        std::uint64_t len = 0;
+        head.num(magic, 4);
+        head.num(len, 8);
+        if (magic != kRecordMagic || len > data.size() || pos + 12 + len + 8 > data.size()) break;
+        const std::string body = data.substr(pos + 12, len);
+        Reader tail(data.data() + pos + 12 + len, 8);
+        std::uint64_t sum = 0;
+        tail.num(sum, 8);
+        if (sum != fnv1a(body.data(), body.size())) break;  // a torn record: never committed
+        std::vector<FileWrites> unit;
+        if (!decodeBody(body, unit)) throw FormatError("Jurnal deteriorat: " + path_.string());
+        for (const auto& fw : unit) {
+            writeRegions(folder_, fw);
+            touched_.insert(fw.fileName);
+        }
+        replayed = true;
+        pos += 12 + len + 8;
+    }
+    checkpoint();
+    return replayed;
+}
+
+void RedoLog::checkpoint() {
+    if (io::statPath(path_).size == 0) return;
+    // Every table the log names goes to disk before the log forgets it; other processes
+    // may have written records too.
+    if (hasRecords()) {
+        const std::string data = io::readWholeFile(path_);
+        size_t pos = kHeaderSize;
+        while (pos + 12 <= data.size()) {
+            Reader head(data.data() + pos, 12);
+            std::uint32_t magic = 0;
+            std::uint64_t len = 0;
+            head.num(magic, 4);
+            head.num(len, 8);
+            if (magic != kRecordMagic || len > data.size() || pos + 12 + len + 8 > data.size())
+                break;
+            std::vector<FileWrites> unit;
+            if (!decodeBody(data.substr(pos + 12, len), unit)) break;
+            for (const auto& fw : unit)
+                touched_.insert(fw.fileName);
+            pos += 12 + len + 8;
+        }
+    }
+    for (const auto& name : touched_) {
+        std::error_code ec;
+        if (!std::filesystem::exists(folder_ / name, ec)) continue;
+        io::File t = io::File::open(folder_ / name, io::OpenMode::ReadWrite);
+        t.sync();
+    }
+    io::File f = io::File::open(path_, io::OpenMode::ReadWrite);
+    f.truncate(kHeaderSize);
+    const char state = 0;
+    f.writeAt(&state, 1, kStateOffset);
+    f.sync();
+    touched_.clear();
+}
+
+}  // namespace rarove::db
