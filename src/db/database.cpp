@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "db/dbf_table.h"
 #include "db/errors.h"
@@ -118,7 +119,30 @@ struct Database::Impl {
     bool runDdl(std::string_view sql);
     void execInternal(const std::string& sql);
     void recoverAsWriter();
+
+    // Prepared statements kept for reuse, by their text: the same statement run for every
+    // row of a unit of work is parsed once.
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        size_t consumed = 0;  // length of the text the statement took
+        bool busy = false;
+        bool doomed = false;  // finalize when released
+    };
+    std::unordered_map<std::string, Cached> cache;
+    void clearCache();
 };
+
+void Database::Impl::clearCache() {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.busy) {
+            it->second.doomed = true;
+            ++it;
+        } else {
+            sqlite3_finalize(it->second.stmt);
+            it = cache.erase(it);
+        }
+    }
+}
 
 namespace {
 
@@ -576,6 +600,7 @@ TableEntry& Database::Impl::entryFor(Folder folder, const std::filesystem::path&
 }
 
 void Database::Impl::forget(TableEntry& e) {
+    clearCache();
     for (const auto& [schema, name] : e.declared) {
         try {
             execInternal("DROP TABLE IF EXISTS " + schema + "." + quoteIdent(name));
@@ -748,14 +773,46 @@ void Database::Impl::runStatements(std::string_view sql, const std::vector<Value
     const char* p = sql.data();
     const char* end = sql.data() + sql.size();
     while (p < end) {
-        const char* tail = nullptr;
-        sqlite3_stmt* stmt = prepare(std::string_view(p, static_cast<size_t>(end - p)), &tail);
-        p = tail ? tail : end;
-        if (!stmt) continue;  // blank or comment
-        struct Finalizer {
+        const std::string_view remaining(p, static_cast<size_t>(end - p));
+        sqlite3_stmt* stmt = nullptr;
+        Cached* cached = nullptr;
+        auto hit = cache.find(std::string(remaining));
+        if (hit != cache.end() && !hit->second.busy && !hit->second.doomed) {
+            cached = &hit->second;
+            stmt = cached->stmt;
+            p += cached->consumed;
+        } else {
+            const char* tail = nullptr;
+            stmt = prepare(remaining, &tail);
+            const size_t consumed = tail ? static_cast<size_t>(tail - p) : remaining.size();
+            p += consumed;
+            if (!stmt) continue;  // blank or comment
+            if (hit == cache.end()) {
+                if (cache.size() >= 256) clearCache();
+                auto [it, inserted] = cache.emplace(std::string(remaining), Cached{stmt, consumed});
+                if (inserted) cached = &it->second;
+            }
+        }
+        if (cached) cached->busy = true;
+        struct Release {
+            Impl* impl;
             sqlite3_stmt* s;
-            ~Finalizer() { sqlite3_finalize(s); }
-        } fin{stmt};
+            Cached* cached;
+            std::string key;
+            ~Release() {
+                if (!cached) {
+                    sqlite3_finalize(s);
+                    return;
+                }
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+                cached->busy = false;
+                if (cached->doomed) {
+                    sqlite3_finalize(s);
+                    impl->cache.erase(key);
+                }
+            }
+        } release{this, stmt, cached, cached ? std::string(remaining) : std::string()};
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 1; i <= count; ++i) {
             if (nextParam >= params.size())
@@ -784,7 +841,9 @@ void Database::Impl::runStatements(std::string_view sql, const std::vector<Value
                 lock->lockRead(options.lockTimeout);
             }
         }
-        ++epoch;
+        // Other processes change files only between units: while this one holds the writer
+        // lock, what the tables looked like at its start still holds.
+        if (!lock->holdsWriter()) ++epoch;
         try {
             for (;;) {
                 int rc = sqlite3_step(stmt);
@@ -1063,6 +1122,7 @@ Database::~Database() {
         impl_->lock->unlockWriter();
     }
     if (impl_->db) {
+        impl_->clearCache();
         impl_->tables.clear();
         sqlite3_close_v2(impl_->db);
     }
