@@ -1223,6 +1223,9 @@ void underWriterLock(Database::Impl& impl, FolderLock& lock, std::chrono::millis
         throw SqlError("Structura tabelelor nu se schimba in timpul unei operatii");
     lock.lockWriter(timeout);
     try {
+        // A table file rewritten whole must not have log records pointing into it.
+        impl.log->recover();
+        impl.clearCache();
         fn();
     } catch (...) {
         lock.unlockWriter();

@@ -210,3 +210,30 @@ TEST(ConcurrentWriters, ReadersNeverSeeHalfAUnit) {
     Database db(data, data / "work");
     EXPECT_EQ(db.query("SELECT V FROM Doi").rows[0][0], rarove::db::Value(std::int64_t{300}));
 }
+
+// Units committed before a table is rewritten whole (pack) must never be replayed onto the
+// rewritten file: the rows that moved would be overwritten.
+TEST(CommitLog, PackAfterUnitsKeepsEveryRowWhenReopened) {
+    rarove::test::TempDir dir;
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    {
+        Database db(data, data / "work");
+        db.execute("CREATE TABLE T (ID DECIMAL(10,0))");
+        for (int i = 1; i <= 6; ++i)
+            db.execute("INSERT INTO T (ID) VALUES (?)", {std::int64_t{i}});
+    }
+    {
+        Database db(data, data / "work");
+        db.execute("DELETE FROM T WHERE ID IN (2, 3)");
+        db.packTable(Folder::Data, "T");
+        Database other(data, data / "work");  // a second program opening the folder meanwhile
+        EXPECT_EQ(other.query("SELECT COUNT(*) FROM T").rows[0][0],
+                  rarove::db::Value(std::int64_t{4}));
+    }
+    Database db(data, data / "work");
+    auto rs = db.query("SELECT ID FROM T ORDER BY ID");
+    ASSERT_EQ(rs.size(), 4u);
+    EXPECT_EQ(rs.rows[2][0], rarove::db::Value(std::int64_t{5}));
+    EXPECT_EQ(rs.rows[3][0], rarove::db::Value(std::int64_t{6}));
+}
