@@ -1,0 +1,486 @@
+#include "db/backup.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "db/codepage.h"
+#include "db/errors.h"
+#include "db/file_io.h"
+
+namespace rarove::db {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::string_view kPrefix = "Data\\";
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The engine's own transient files: lock files and temporary files of atomic rewrites.
+bool isTransient(const std::string& name) {
+    const std::string l = lower(name);
+    return l == "rarove.lck" || l == "rarove.ini.lck" || l.find(".tmp") != std::string::npos;
+}
+
+std::string uniqueSuffix() {
+    static std::atomic<unsigned> serial{0};
+    return std::to_string(::getpid()) + "-" + std::to_string(serial++);
+}
+
+void putInt32(unsigned char* p, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(u >> (8 * i));
+}
+
+std::int32_t getInt32(const unsigned char* p) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
+
+// Owns a z_stream for deflate or inflate and ends it on every path.
+class ZStream {
+public:
+    enum Kind { Deflate, Inflate };
+    explicit ZStream(Kind kind) : kind_(kind) {
+        const int rc = kind == Deflate ? deflateInit(&zs, Z_BEST_COMPRESSION) : inflateInit(&zs);
+        if (rc != Z_OK) throw Error("Nu se poate porni compresia zlib");
+    }
+    ~ZStream() {
+        if (kind_ == Deflate)
+            deflateEnd(&zs);
+        else
+            inflateEnd(&zs);
+    }
+    ZStream(const ZStream&) = delete;
+    ZStream& operator=(const ZStream&) = delete;
+    z_stream zs{};
+
+private:
+    Kind kind_;
+};
+
+// ---------------------------------------------------------------- writing
+
+// Appends to the archive through a buffer.
+class ArchiveWriter {
+public:
+    explicit ArchiveWriter(io::File& file) : file_(file) { buf_.reserve(4 * kChunk); }
+    void bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const char*>(data);
+        buf_.insert(buf_.end(), p, p + size);
+        if (buf_.size() >= 4 * kChunk) flush();
+    }
+    void int32(std::int32_t v) {
+        unsigned char b[4];
+        putInt32(b, v);
+        bytes(b, 4);
+    }
+    void flush() {
+        if (buf_.empty()) return;
+        file_.writeAt(buf_.data(), buf_.size(), offset_);
+        offset_ += buf_.size();
+        buf_.clear();
+    }
+
+private:
+    io::File& file_;
+    std::vector<char> buf_;
+    std::uint64_t offset_ = 0;
+};
+
+struct SourceFile {
+    fs::path path;
+    std::string utf8Name;
+    std::string storedName;  // "Data\" + name in code page 1250
+    std::uint64_t size = 0;
+};
+
+std::vector<SourceFile> listSourceFiles(const fs::path& dataFolder) {
+    std::vector<SourceFile> files;
+    std::error_code ec;
+    fs::directory_iterator it(dataFolder, ec);
+    if (ec)
+        throw IoError("Nu se poate citi dosarul de date " + dataFolder.string() + ": " +
+                      ec.message());
+    for (const auto& entry : it) {
+        std::error_code fec;
+        if (!entry.is_regular_file(fec)) continue;
+        const std::uint64_t size = entry.file_size(fec);
+        if (fec || size == 0) continue;
+        SourceFile f;
+        f.path = entry.path();
+        f.utf8Name = entry.path().filename().string();
+        if (isTransient(f.utf8Name)) continue;
+        std::string cp;
+        if (!utf8ToCp1250(f.utf8Name, cp))
+            throw Error("Numele fisierului " + f.path.string() +
+                        " nu poate fi scris in arhiva (caractere nepermise)");
+        f.storedName = std::string(kPrefix) + cp;
+        if (f.storedName.size() > static_cast<std::size_t>(kMaxBackupNameLength))
+            throw Error("Numele fisierului " + f.path.string() + " este prea lung pentru arhiva");
+        if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            throw Error("Fisierul " + f.path.string() + " este prea mare pentru arhiva");
+        f.size = size;
+        files.push_back(std::move(f));
+    }
+    return files;
+}
+
+// Deflates one file into the archive, reading it in chunks. The archive announces the
+// size taken from the listing, so a file that changes meanwhile fails the backup.
+void deflateFile(const SourceFile& src, ArchiveWriter& out) {
+    io::File in = io::File::open(src.path, io::OpenMode::Read);
+    ZStream z(ZStream::Deflate);
+    std::vector<unsigned char> inBuf(kChunk), outBuf(kChunk);
+    std::uint64_t readSoFar = 0;
+    int flush = Z_NO_FLUSH;
+    do {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, src.size - readSoFar));
+        const std::size_t got = want ? in.readAt(inBuf.data(), want, readSoFar) : 0;
+        if (got < want)
+            throw IoError("Fisierul " + src.path.string() + " s-a modificat in timpul salvarii");
+        readSoFar += got;
+        if (readSoFar == src.size) {
+            unsigned char extra;
+            if (in.readAt(&extra, 1, readSoFar) != 0)
+                throw IoError("Fisierul " + src.path.string() +
+                              " s-a modificat in timpul salvarii");
+            flush = Z_FINISH;
+        }
+        z.zs.next_in = inBuf.data();
+        z.zs.avail_in = static_cast<uInt>(got);
+        int rc;
+        do {
+            z.zs.next_out = outBuf.data();
+            z.zs.avail_out = static_cast<uInt>(outBuf.size());
+            rc = deflate(&z.zs, flush);
+            if (rc == Z_STREAM_ERROR) throw Error("Eroare la compresia fisierului");
+            out.bytes(outBuf.data(), outBuf.size() - z.zs.avail_out);
+        } while (z.zs.avail_out == 0);
+        if (flush == Z_FINISH && rc != Z_STREAM_END)
+            throw Error("Eroare la compresia fisierului " + src.path.string());
+    } while (flush != Z_FINISH);
+}
+
+// ---------------------------------------------------------------- reading
+
+// A file name as shown in a message: printable, and not endless.
+std::string shownName(std::string_view cp) {
+    std::string out;
+    for (unsigned char c : cp.substr(0, 80)) {
+        if (c < 0x20 || c == 0x7F) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            out += b;
+        } else {
+            out += cp1250ToUtf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
+        }
+    }
+    if (cp.size() > 80) out += "...";
+    return out;
+}
+
+// Reads an archive front to back through a buffer, verifying as it goes. Every entry's
+// data go to a sink in chunks; inspection passes a sink that drops them.
+class ArchiveReader {
+public:
+    using Sink = std::function<void(const unsigned char*, std::size_t)>;
+
+    explicit ArchiveReader(const fs::path& path) : path_(path) {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec))
+            throw IoError("Salvarea " + path.string() + " nu exista !");
+        file_ = io::File::open(path, io::OpenMode::Read);
+        buf_.resize(kChunk);
+    }
+
+    // Reads N; then call nextEntry until it returns false.
+    std::int32_t readCount() {
+        unsigned char b[4];
+        if (!readExact(b, 4)) fail("lipseste numarul de fisiere");
+        count_ = getInt32(b);
+        if (count_ <= 0) fail("numarul de fisiere (" + std::to_string(count_) + ") nu este valid");
+        return count_;
+    }
+
+    // Reads the header of the next entry and checks its name and size; false after the
+    // last entry, when it also checks that nothing follows.
+    bool nextEntry(BackupEntry& entry) {
+        if (index_ == count_) {
+            if (avail() > 0 || fill()) fail("dupa ultima intrare urmeaza date in plus");
+            return false;
+        }
+        ++index_;
+        const std::string where = "intrarea " + std::to_string(index_);
+        unsigned char b[4];
+        if (!readExact(b, 4)) fail(where + " lipseste (arhiva este incompleta)");
+        const std::int32_t length = getInt32(b);
+        if (length <= 0 || length > kMaxBackupNameLength)
+            fail(where + " are o lungime a numelui nevalida (" + std::to_string(length) + ")");
+        std::string name(static_cast<std::size_t>(length), '\0');
+        if (!readExact(name.data(), name.size()))
+            fail(where + " este incompleta (numele este trunchiat)");
+        if (!plainEntryName(name))
+            fail(where + " are un nume nepermis (\"" + shownName(name) + "\")");
+        entry.name = cp1250ToUtf8(name);
+        entry.fileName = cp1250ToUtf8(std::string_view(name).substr(kPrefix.size()));
+        current_ = where + " (" + entry.name + ")";
+        if (!readExact(b, 4)) fail(current_ + " este incompleta (lipseste dimensiunea)");
+        const std::int32_t size = getInt32(b);
+        if (size < 0) fail(current_ + " are o dimensiune nevalida (" + std::to_string(size) + ")");
+        entry.size = static_cast<std::uint64_t>(size);
+        return true;
+    }
+
+    // Inflates the current entry's stream, which must yield exactly size bytes.
+    void readData(std::uint64_t size, const Sink& sink) {
+        ZStream z(ZStream::Inflate);
+        std::vector<unsigned char> out(kChunk);
+        std::uint64_t produced = 0;
+        for (;;) {
+            if (avail() == 0 && !fill()) fail(current_ + " este incompleta (arhiva se termina)");
+            const std::size_t before = avail();
+            z.zs.next_in = buf_.data() + begin_;
+            z.zs.avail_in = static_cast<uInt>(before);
+            z.zs.next_out = out.data();
+            z.zs.avail_out = static_cast<uInt>(out.size());
+            const int rc = inflate(&z.zs, Z_NO_FLUSH);
+            const std::size_t used = before - z.zs.avail_in;
+            const std::size_t got = out.size() - z.zs.avail_out;
+            begin_ += used;
+            if (rc == Z_MEM_ERROR) throw Error("Memorie insuficienta la decompresie");
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                fail(current_ + ": datele comprimate sunt deteriorate" +
+                     (z.zs.msg ? std::string(" (") + z.zs.msg + ")" : std::string()));
+            if (got > size - produced)
+                fail(current_ + " contine mai multe date decat anunta (" + std::to_string(size) +
+                     " octeti)");
+            if (got) sink(out.data(), got);
+            produced += got;
+            if (rc == Z_STREAM_END) break;
+            if (used == 0 && got == 0 && avail() > 0)
+                fail(current_ + ": datele comprimate sunt deteriorate");
+        }
+        if (produced != size)
+            fail(current_ + " contine mai putine date decat anunta (" + std::to_string(produced) +
+                 " din " + std::to_string(size) + " octeti)");
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw FormatError("Arhiva " + path_.string() + " este deteriorata: " + what + ".");
+    }
+
+    // "Data\" followed by one plain file name: no separator, no drive or stream colon,
+    // no NUL, not "." or "..".
+    static bool plainEntryName(std::string_view name) {
+        if (name.substr(0, kPrefix.size()) != kPrefix) return false;
+        const std::string_view file = name.substr(kPrefix.size());
+        if (file.empty() || file == "." || file == "..") return false;
+        return file.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+    }
+
+    std::size_t avail() const { return end_ - begin_; }
+
+    bool fill() {
+        if (avail() > 0) return true;
+        begin_ = 0;
+        end_ = file_.readAt(buf_.data(), buf_.size(), offset_);
+        offset_ += end_;
+        return end_ > 0;
+    }
+
+    bool readExact(void* dst, std::size_t size) {
+        auto* p = static_cast<char*>(dst);
+        while (size > 0) {
+            if (avail() == 0 && !fill()) return false;
+            const std::size_t n = std::min(size, avail());
+            std::memcpy(p, buf_.data() + begin_, n);
+            begin_ += n;
+            p += n;
+            size -= n;
+        }
+        return true;
+    }
+
+    fs::path path_;
+    io::File file_;
+    std::vector<unsigned char> buf_;
+    std::size_t begin_ = 0, end_ = 0;
+    std::uint64_t offset_ = 0;
+    std::int32_t count_ = 0;
+    std::int32_t index_ = 0;
+    std::string current_;
+};
+
+// ---------------------------------------------------------------- restoring
+
+fs::path normalFolder(const fs::path& p) {
+    fs::path n = fs::absolute(p).lexically_normal();
+    if (n.filename().empty()) n = n.parent_path();
+    return n;
+}
+
+// A fresh sibling folder of folder, named folder + tag + a unique number.
+fs::path freshSibling(const fs::path& folder, const std::string& tag) {
+    for (;;) {
+        fs::path p = folder.parent_path() / (folder.filename().string() + tag + uniqueSuffix());
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) return p;
+        if (ec) throw IoError("Nu se poate crea dosarul " + p.string() + ": " + ec.message());
+    }
+}
+
+// Everything in a folder that is not a folder (files, links to files).
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::error_code ec;
+        if (!entry.is_directory(ec)) names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+void extractInto(const fs::path& archivePath, const fs::path& staging,
+                 std::vector<BackupEntry>& entries, const BackupProgress& progress) {
+    ArchiveReader reader(archivePath);
+    const auto total = static_cast<std::size_t>(reader.readCount());
+    entries.clear();
+    BackupEntry entry;
+    while (reader.nextEntry(entry)) {
+        io::File out = io::File::open(staging / entry.fileName, io::OpenMode::CreateAlways);
+        std::uint64_t offset = 0;
+        reader.readData(entry.size, [&](const unsigned char* data, std::size_t size) {
+            out.writeAt(data, size, offset);
+            offset += size;
+        });
+        out.sync();
+        out.close();
+        entries.push_back(entry);
+        if (progress) progress(entries.size(), total, entry.fileName);
+    }
+    io::syncDirectory(staging);
+}
+
+// Moves the data folder's files to `old` and the staged ones in. On failure every move
+// made is undone, so the data folder holds its old files again.
+void swapFiles(const fs::path& data, const fs::path& staging, const fs::path& old) {
+    std::vector<std::string> movedOut, movedIn;
+    try {
+        for (const auto& name : filesIn(data)) {
+            io::renameFile(data / name, old / name);
+            movedOut.push_back(name);
+        }
+        for (const auto& name : filesIn(staging)) {
+            io::renameFile(staging / name, data / name);
+            movedIn.push_back(name);
+        }
+        io::syncDirectory(data);
+    } catch (...) {
+        std::error_code ec;
+        for (auto it = movedIn.rbegin(); it != movedIn.rend(); ++it)
+            fs::rename(data / *it, staging / *it, ec);
+        for (auto it = movedOut.rbegin(); it != movedOut.rend(); ++it)
+            fs::rename(old / *it, data / *it, ec);
+        throw;
+    }
+}
+
+}  // namespace
+
+std::size_t writeBackup(const fs::path& dataFolder, const fs::path& archivePath,
+                        const BackupProgress& progress) {
+    const auto files = listSourceFiles(dataFolder);
+    if (files.empty()) return 0;
+
+    // Each file is deflated straight into the archive; no intermediate compressed copy is
+    // needed because the stream's bytes are the same.
+    fs::path tmp = archivePath;
+    tmp += ".tmp" + uniqueSuffix();
+    io::File out = io::File::open(tmp, io::OpenMode::CreateNew);
+    try {
+        ArchiveWriter writer(out);
+        writer.int32(static_cast<std::int32_t>(files.size()));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto& f = files[i];
+            writer.int32(static_cast<std::int32_t>(f.storedName.size()));
+            writer.bytes(f.storedName.data(), f.storedName.size());
+            writer.int32(static_cast<std::int32_t>(f.size));
+            deflateFile(f, writer);
+            if (progress) progress(i + 1, files.size(), f.utf8Name);
+        }
+        writer.flush();
+        out.sync();
+        out.close();
+        io::renameFile(tmp, archivePath);
+    } catch (...) {
+        out.close();
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        throw;
+    }
+    const fs::path parent = archivePath.parent_path();
+    io::syncDirectory(parent.empty() ? fs::path(".") : parent);
+    return files.size();
+}
+
+std::vector<BackupEntry> inspectBackup(const fs::path& archivePath) {
+    ArchiveReader reader(archivePath);
+    reader.readCount();
+    std::vector<BackupEntry> entries;
+    BackupEntry entry;
+    while (reader.nextEntry(entry)) {
+        reader.readData(entry.size, [](const unsigned char*, std::size_t) {});
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::vector<BackupEntry> restoreBackup(const fs::path& archivePath, const fs::path& dataFolder,
+                                       const BackupProgress& progress) {
+    // Nothing is touched before the whole archive is known to be sound.
+    inspectBackup(archivePath);
+
+    const fs::path data = normalFolder(dataFolder);
+    std::error_code ec;
+    if (!fs::is_directory(data, ec)) {
+        if (!fs::create_directory(data, ec) && ec)
+            throw IoError("Nu se poate crea dosarul de date " + data.string() + ": " +
+                          ec.message());
+    }
+
+    const fs::path staging = freshSibling(data, ".restore-new-");
+    std::vector<BackupEntry> entries;
+    try {
+        extractInto(archivePath, staging, entries, progress);
+        const fs::path old = freshSibling(data, ".restore-old-");
+        try {
+            swapFiles(data, staging, old);
+        } catch (...) {
+            fs::remove(old, ec);  // only when every old file went back
+            throw;
+        }
+        fs::remove_all(old, ec);
+    } catch (...) {
+        fs::remove_all(staging, ec);
+        throw;
+    }
+    fs::remove_all(staging, ec);
+    return entries;
+}
+
+}  // namespace rarove::db

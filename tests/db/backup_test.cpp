@@ -1,0 +1,388 @@
+#include "db/backup.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "db/errors.h"
+#include "db/file_io.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace rarove::db {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+// Every file of a folder and of its subfolders, by relative path.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = readBytes(e);
+    return files;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+std::string le32(std::int32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[static_cast<size_t>(i)] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
+    return s;
+}
+
+std::string zlibStream(const std::string& data, int level = 9) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                        reinterpret_cast<const Bytef*>(data.data()),
+                        static_cast<uLong>(data.size()), level),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+
+std::string entry(const std::string& name, std::int32_t size, const std::string& stream) {
+    return le32(static_cast<std::int32_t>(name.size())) + name + le32(size) + stream;
+}
+
+std::string entry(const std::string& name, const std::string& data) {
+    return entry(name, static_cast<std::int32_t>(data.size()), zlibStream(data));
+}
+
+// Table-like content: repetitive text with random bytes mixed in, so deflate has work.
+std::string sampleBytes(size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s;
+    s.reserve(size);
+    while (s.size() < size) {
+        if (rng() % 4 == 0) {
+            for (int i = 0; i < 64 && s.size() < size; ++i)
+                s += static_cast<char>(rng());
+        } else {
+            s += " Popescu Ion   Sat Rarove   " + std::to_string(rng() % 100000);
+        }
+    }
+    s.resize(size);
+    return s;
+}
+
+constexpr const char* kPythonReader = R"(
+import sys, zlib, os
+data = open(sys.argv[1], 'rb').read()
+out = sys.argv[2]
+def i32(pos):
+    return int.from_bytes(data[pos:pos + 4], 'little', signed=True)
+n = i32(0); pos = 4
+for _ in range(n):
+    l = i32(pos); pos += 4
+    name = data[pos:pos + l].decode('cp1250'); pos += l
+    s = i32(pos); pos += 4
+    d = zlib.decompressobj()
+    content = d.decompress(data[pos:])
+    assert d.eof, name
+    pos = len(data) - len(d.unused_data)
+    assert len(content) == s, name
+    assert name.startswith('Data\\'), name
+    open(os.path.join(out, name[5:]), 'wb').write(content)
+    print(name, s)
+assert pos == len(data), 'trailing bytes'
+)";
+
+constexpr const char* kPythonWriter = R"(
+import sys, zlib, os
+src = sys.argv[1]
+names = sorted(os.listdir(src))
+parts = [len(names).to_bytes(4, 'little')]
+for n in names:
+    content = open(os.path.join(src, n), 'rb').read()
+    name = ('Data\\' + n).encode('cp1250')
+    parts += [len(name).to_bytes(4, 'little'), name, len(content).to_bytes(4, 'little'),
+              zlib.compress(content, int(sys.argv[3]))]
+open(sys.argv[2], 'wb').write(b''.join(parts))
+)";
+
+class BackupTest : public ::testing::Test {
+protected:
+    test::TempDir tmp;
+    fs::path data = tmp / "Data";
+    fs::path archive = tmp / "salvare.v10";
+
+    void SetUp() override { fs::create_directory(data); }
+    void TearDown() override { io::setFaultAfter(-1); }
+
+    // A data folder as an office has it, with a subfolder and an engine lock file.
+    void fillOfficeFolder() {
+        writeBytes(data / "Gospodar.dbf", sampleBytes(70000, 1));
+        writeBytes(data / "Ini.dbf", sampleBytes(1000, 2));
+        writeBytes(data / "Rarove.ini", "[CONTOR]\r\nIDGOS=17\r\n");
+        fs::create_directory(data / "Arhiva");
+        writeBytes(data / "Arhiva" / "vechi.dbf", "old");
+    }
+};
+
+TEST_F(BackupTest, StoresOnlyNonEmptyFilesInTheDocumentedLayout) {
+    const std::string ini = sampleBytes(1000, 7);
+    writeBytes(data / "Ini.dbf", ini);
+    writeBytes(data / "X.dbf", "");
+    // Not data: a subfolder, the engine's lock file, a temporary file of an atomic rewrite.
+    fs::create_directory(data / "Sub");
+    writeBytes(data / "Sub" / "A.dbf", "abc");
+    writeBytes(data / "Rarove.lck", "host 123 2010-01-01 10:00:00\r\n");
+    writeBytes(data / "Rarove.ini.tmp42-0", "[x]");
+
+    EXPECT_EQ(writeBackup(data, archive), 1u);
+
+    const std::string a = readBytes(archive);
+    ASSERT_GT(a.size(), 26u);
+    EXPECT_EQ(a.substr(0, 4), std::string("\x01\x00\x00\x00", 4));   // N = 1
+    EXPECT_EQ(a.substr(4, 4), std::string("\x0C\x00\x00\x00", 4));   // L = 12
+    EXPECT_EQ(a.substr(8, 12), "Data\\Ini.dbf");                     // name
+    EXPECT_EQ(a.substr(20, 4), std::string("\xE8\x03\x00\x00", 4));  // S = 1000
+    EXPECT_EQ(a.substr(24, 2), "\x78\xDA");  // zlib header, highest compression level
+    // The stream inflates to the file and ends exactly with the archive.
+    std::string out(1000, '\0');
+    uLongf outSize = 1000;
+    uLong inSize = static_cast<uLong>(a.size() - 24);
+    ASSERT_EQ(uncompress2(reinterpret_cast<Bytef*>(out.data()), &outSize,
+                          reinterpret_cast<const Bytef*>(a.data() + 24), &inSize),
+              Z_OK);
+    EXPECT_EQ(inSize, a.size() - 24);
+    EXPECT_EQ(out, ini);
+}
+
+TEST_F(BackupTest, EmptyFolderWritesNoArchive) {
+    writeBytes(data / "X.dbf", "");
+    EXPECT_EQ(writeBackup(data, archive), 0u);
+    EXPECT_FALSE(fs::exists(archive));
+}
+
+TEST_F(BackupTest, RoundTripReplacesFilesAndLeavesSubfoldersAlone) {
+    fillOfficeFolder();
+    writeBytes(data / "Chitante.dbf", sampleBytes(3 * 1024 * 1024 + 17, 3));
+    writeBytes(data / "s.mpg", sampleBytes(300, 4));
+    const auto saved = snapshot(data);
+
+    std::vector<std::pair<size_t, size_t>> calls;
+    const auto count = writeBackup(
+        data, archive, [&](size_t done, size_t total, auto&) { calls.emplace_back(done, total); });
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(calls.back(), std::make_pair(size_t{5}, size_t{5}));
+    EXPECT_EQ(calls.size(), 5u);
+    EXPECT_LT(readBytes(archive).size(), 3u * 1024 * 1024) << "data are compressed";
+
+    // The office goes on working: files change, appear and disappear; a subfolder changes.
+    writeBytes(data / "Gospodar.dbf", "changed");
+    fs::remove(data / "s.mpg");
+    writeBytes(data / "Debit.dbf", "new table");
+    writeBytes(data / "Arhiva" / "vechi.dbf", "kept as it is now");
+
+    calls.clear();
+    const auto restored = restoreBackup(
+        archive, data, [&](size_t done, size_t total, auto&) { calls.emplace_back(done, total); });
+    EXPECT_EQ(restored.size(), 5u);
+    EXPECT_EQ(calls.back(), std::make_pair(size_t{5}, size_t{5}));
+
+    auto expected = saved;
+    expected["Arhiva/vechi.dbf"] = "kept as it is now";
+    EXPECT_EQ(snapshot(data), expected);
+    // No staging or old-file folder is left beside the data folder.
+    EXPECT_EQ(namesIn(tmp.path()), (std::set<std::string>{"Data", "salvare.v10"}));
+}
+
+TEST_F(BackupTest, ArchiveIsReadByAnIndependentReader) {
+    fillOfficeFolder();
+    writeBytes(data / "Mare.dbf", sampleBytes(1500000, 9));
+    ASSERT_EQ(writeBackup(data, archive), 4u);
+
+    const fs::path out = tmp / "out";
+    fs::create_directory(out);
+    const auto r =
+        test::run("/usr/bin/python3", {"-c", kPythonReader, archive.string(), out.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto expected = snapshot(data);
+    expected.erase("Arhiva/vechi.dbf");
+    EXPECT_EQ(snapshot(out), expected);
+}
+
+TEST_F(BackupTest, ArchiveWrittenByAnIndependentWriterIsRestored) {
+    const fs::path src = tmp / "src";
+    fs::create_directory(src);
+    writeBytes(src / "Gospodar.dbf", sampleBytes(200000, 5));
+    writeBytes(src / "Ini.dbf", sampleBytes(1000, 6));
+    writeBytes(src / "Rarove.ini", "[CONTOR]\r\n");
+    writeBytes(data / "Vechi.dbf", "to be replaced");
+    for (const char* level : {"9", "1"}) {
+        const auto r = test::run("/usr/bin/python3",
+                                 {"-c", kPythonWriter, src.string(), archive.string(), level});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto entries = inspectBackup(archive);
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[0].name, "Data\\Gospodar.dbf");
+        EXPECT_EQ(entries[0].fileName, "Gospodar.dbf");
+        EXPECT_EQ(entries[0].size, 200000u);
+        restoreBackup(archive, data);
+        EXPECT_EQ(snapshot(data), snapshot(src)) << "level " << level;
+    }
+}
+
+struct Hostile {
+    const char* label;
+    std::string bytes;
+    const char* message;  // part of the error text
+};
+
+std::vector<Hostile> hostileArchives() {
+    const std::string good = entry("Data\\Ini.dbf", "good first entry");
+    const std::string content = sampleBytes(5000, 8);
+    const std::string stream = zlibStream(content);
+    const auto s = static_cast<std::int32_t>(content.size());
+    auto two = [&](const std::string& second) { return le32(2) + good + second; };
+    std::string flipped = stream;
+    flipped[flipped.size() - 2] ^= 0x20;  // inside the Adler-32 check value
+    std::string flippedBody = stream;
+    flippedBody[stream.size() / 2] ^= 0xFF;
+    return {
+        {"absolute path", two(entry("/etc/passwd", "x")), "intrarea 2 are un nume nepermis"},
+        {"absolute path after the prefix", two(entry("Data\\/etc/x", "x")), "nume nepermis"},
+        {"drive letter", two(entry("Data\\C:x", "x")), "nume nepermis"},
+        {"windows absolute path", two(entry("C:\\Data\\x", "x")), "nume nepermis"},
+        {"parent folder", two(entry("Data\\..\\x", "x")), "nume nepermis"},
+        {"parent folder alone", two(entry("Data\\..", "x")), "nume nepermis"},
+        {"subfolder", two(entry("Data\\sub\\x", "x")), "nume nepermis"},
+        {"no Data prefix", two(entry("Ini2.dbf", "x")), "nume nepermis"},
+        {"prefix only", two(entry("Data\\", "x")), "nume nepermis"},
+        {"NUL in name", two(entry(std::string("Data\\a\0b", 8), "x")), "nume nepermis"},
+        {"empty name", two(le32(0) + le32(1) + zlibStream("x")), "lungime a numelui"},
+        {"negative name length", two(le32(-5) + "Data\\x"), "lungime a numelui"},
+        {"huge name length", two(le32(1 << 30) + "Data\\x"), "lungime a numelui"},
+        {"negative count", le32(-1) + good, "numarul de fisiere (-1)"},
+        {"zero count", le32(0), "numarul de fisiere (0)"},
+        {"empty file", "", "lipseste numarul de fisiere"},
+        {"count larger than entries", le32(3) + good + entry("Data\\B.dbf", content),
+         "intrarea 3 lipseste"},
+        {"negative size", two(entry("Data\\B.dbf", -1, stream)), "dimensiune nevalida (-1)"},
+        {"huge size", two(entry("Data\\B.dbf", INT_MAX, stream)), "mai putine date"},
+        {"size one too large", two(entry("Data\\B.dbf", s + 1, stream)), "mai putine date"},
+        {"size one too small", two(entry("Data\\B.dbf", s - 1, stream)), "mai multe date"},
+        {"truncated stream", two(entry("Data\\B.dbf", s, stream.substr(0, stream.size() / 2))),
+         "intrarea 2 (Data\\B.dbf) este incompleta"},
+        {"stream without its check value",
+         two(entry("Data\\B.dbf", s, stream.substr(0, stream.size() - 4))), "incompleta"},
+        {"corrupt check value", two(entry("Data\\B.dbf", s, flipped)), "deteriorate"},
+        {"corrupt data", two(entry("Data\\B.dbf", s, flippedBody)), "intrarea 2 (Data\\B.dbf"},
+        {"not a zlib stream", two(entry("Data\\B.dbf", 3, "abcdefgh")), "deteriorate"},
+        {"trailing garbage", two(entry("Data\\B.dbf", content)) + "x", "date in plus"},
+    };
+}
+
+TEST_F(BackupTest, HostileArchivesAreRefusedAndTheDataFolderStaysAsItWas) {
+    fillOfficeFolder();
+    const auto before = snapshot(data);
+    for (const auto& h : hostileArchives()) {
+        SCOPED_TRACE(h.label);
+        writeBytes(archive, h.bytes);
+        try {
+            restoreBackup(archive, data);
+            ADD_FAILURE() << "restored";
+        } catch (const FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("este deteriorata"), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find(h.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(snapshot(data), before);
+        EXPECT_EQ(namesIn(tmp.path()), (std::set<std::string>{"Data", "salvare.v10"}));
+    }
+}
+
+TEST_F(BackupTest, MissingArchiveIsReported) {
+    try {
+        restoreBackup(tmp / "nu.v10", data);
+        ADD_FAILURE() << "restored";
+    } catch (const IoError& e) {
+        EXPECT_EQ(std::string(e.what()), "Salvarea " + (tmp / "nu.v10").string() + " nu exista !");
+    }
+}
+
+// A failure at every file operation of a backup in turn: the older archive of that name
+// stays whole (or is already replaced by the complete new one) and no temporary file is
+// left beside it.
+TEST_F(BackupTest, FailedBackupKeepsTheOlderArchive) {
+    fillOfficeFolder();
+    writeBytes(data / "Mare.dbf", sampleBytes(2 * 1024 * 1024, 11));
+    const std::string older = "an older archive";
+    writeBytes(archive, older);
+    for (long fault = 0;; ++fault) {
+        SCOPED_TRACE(fault);
+        ASSERT_LT(fault, 1000);
+        io::setFaultAfter(fault);
+        try {
+            writeBackup(data, archive);
+        } catch (const IoError&) {
+            // Only the folder sync after the rename can fail once the new archive is in
+            // place; then the archive is the complete new one.
+            if (readBytes(archive) != older) {
+                EXPECT_EQ(inspectBackup(archive).size(), 4u);
+            }
+            EXPECT_EQ(namesIn(tmp.path()), (std::set<std::string>{"Data", "salvare.v10"}));
+            continue;
+        }
+        io::setFaultAfter(-1);
+        EXPECT_GT(fault, 3);
+        EXPECT_EQ(inspectBackup(archive).size(), 4u);
+        break;
+    }
+}
+
+// A failure at every file operation of a restore in turn, the swap included: the data
+// folder holds either all its old files or all the archive's, never a mixture.
+TEST_F(BackupTest, FailedRestoreLeavesTheOldFolder) {
+    fillOfficeFolder();
+    writeBytes(data / "s.mpg", "accounts");
+    ASSERT_EQ(writeBackup(data, archive), 4u);
+    const auto archived = snapshot(data);
+    writeBytes(data / "Gospodar.dbf", "changed after the backup");
+    writeBytes(data / "Debit.dbf", "new after the backup");
+    fs::remove(data / "s.mpg");
+    const auto current = snapshot(data);
+    for (long fault = 0;; ++fault) {
+        SCOPED_TRACE(fault);
+        ASSERT_LT(fault, 1000);
+        io::setFaultAfter(fault);
+        try {
+            restoreBackup(archive, data);
+        } catch (const IoError&) {
+            EXPECT_EQ(snapshot(data), current);
+            EXPECT_EQ(namesIn(tmp.path()), (std::set<std::string>{"Data", "salvare.v10"}));
+            continue;
+        }
+        io::setFaultAfter(-1);
+        EXPECT_GT(fault, 10) << "the swap's renames are among the faulted operations";
+        EXPECT_EQ(snapshot(data), archived);
+        break;
+    }
+}
+
+}  // namespace
+}  // namespace rarove::db
