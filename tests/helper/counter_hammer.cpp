@@ -25,8 +25,12 @@ int main(int argc, char** argv) {
             if (argc == 7) counters.setLockWait(std::chrono::milliseconds(std::stol(argv[6])));
             long count = std::stol(argv[5]);
             std::string out;
-            for (long i = 0; i < count; ++i)
+            for (long i = 0; i < count; ++i) {
                 out += counters.allocate(argv[3], argv[4]) + "\n";
+                // A short pause between allocations, as a clerk's workstation has, lets the
+                // other processes take turns instead of one running through all its values.
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
             std::fwrite(out.data(), 1, out.size(), stdout);
             return 0;
         }
