@@ -106,6 +106,7 @@ struct Database::Impl {
     TableEntry& entryFor(Folder folder, const std::filesystem::path& path);
     void forget(TableEntry& e);
     void declare(const std::string& schema, const std::string& name);
+    bool declared(const std::string& schema, const std::string& name) const;
     sqlite3_stmt* prepare(std::string_view sql, const char** tail);
     void runStatements(std::string_view sql, const std::vector<Value>& params,
                        const std::function<void(sqlite3_stmt*)>& onRow, std::int64_t* changes);
@@ -583,9 +584,22 @@ void Database::Impl::forget(TableEntry& e) {
     }
 }
 
+bool Database::Impl::declared(const std::string& schema, const std::string& name) const {
+    for (const auto& e : tables)
+        if (e)
+            for (const auto& [s, n] : e->declared)
+                if (s == schema && iequals(n, name)) return true;
+    return false;
+}
+
 void Database::Impl::declare(const std::string& schema, const std::string& name) {
     const Folder folder = schema == "work" ? Folder::Work : Folder::Data;
     checkTableName(name);
+    // SQLite looks a name without schema up in every schema, "work" included: the data
+    // folder's table of the same name is declared first, so that a plain name never reaches
+    // the work folder's file.
+    if (folder == Folder::Work && !declared("main", name) && self->findTable(Folder::Data, name))
+        declare("main", name);
     auto path = self->findTable(folder, name);
     if (!path)
         throw SqlError("Tabela " + name + " nu exista in dosarul " +
@@ -1102,6 +1116,16 @@ void Database::createTable(Folder folder, std::string_view name, const std::vect
         if (findTable(folder, name)) throw SqlError("Tabela " + std::string(name) + " exista deja");
         DbfTable::create(dir / (stripDbf(name) + ".dbf"), fields);
     });
+    // A work table of the same name already declared would catch the plain name.
+    if (folder == Folder::Data) {
+        std::vector<std::string> shadowing;
+        for (const auto& e : impl_->tables)
+            if (e && e->folder == Folder::Work)
+                for (const auto& [schema, declaredName] : e->declared)
+                    if (iequals(stripDbf(declaredName), stripDbf(name)) && !impl_->declared("main", declaredName))
+                        shadowing.push_back(declaredName);
+        for (const auto& n : shadowing) impl_->declare("main", n);
+    }
 }
 
 void Database::dropTable(Folder folder, std::string_view name) {
