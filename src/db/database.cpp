@@ -1122,9 +1122,11 @@ void Database::createTable(Folder folder, std::string_view name, const std::vect
         for (const auto& e : impl_->tables)
             if (e && e->folder == Folder::Work)
                 for (const auto& [schema, declaredName] : e->declared)
-                    if (iequals(stripDbf(declaredName), stripDbf(name)) && !impl_->declared("main", declaredName))
+                    if (iequals(stripDbf(declaredName), stripDbf(name)) &&
+                        !impl_->declared("main", declaredName))
                         shadowing.push_back(declaredName);
-        for (const auto& n : shadowing) impl_->declare("main", n);
+        for (const auto& n : shadowing)
+            impl_->declare("main", n);
     }
 }
 
