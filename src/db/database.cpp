@@ -109,7 +109,8 @@ struct Database::Impl {
     bool declared(const std::string& schema, const std::string& name) const;
     sqlite3_stmt* prepare(std::string_view sql, const char** tail);
     void runStatements(std::string_view sql, const std::vector<Value>& params,
-                       const std::function<void(sqlite3_stmt*)>& onRow, std::int64_t* changes);
+                       const std::function<void(sqlite3_stmt*)>& onRow, std::int64_t* changes,
+                       const std::function<void(sqlite3_stmt*)>& onQuery = nullptr);
     void beginUnit();
     void commitUnit();
     void rollbackUnit();
@@ -716,7 +717,8 @@ void Database::Impl::commitUnit() {
 
 void Database::Impl::runStatements(std::string_view sql, const std::vector<Value>& params,
                                    const std::function<void(sqlite3_stmt*)>& onRow,
-                                   std::int64_t* changes) {
+                                   std::int64_t* changes,
+                                   const std::function<void(sqlite3_stmt*)>& onQuery) {
     size_t nextParam = 0;
     const char* p = sql.data();
     const char* end = sql.data() + sql.size();
@@ -750,6 +752,7 @@ void Database::Impl::runStatements(std::string_view sql, const std::vector<Value
         if (readLock) lock->lockRead(options.lockTimeout);
         ++epoch;
         try {
+            if (onQuery && sqlite3_column_count(stmt) > 0) onQuery(stmt);
             for (;;) {
                 int rc = sqlite3_step(stmt);
                 if (rc == SQLITE_ROW) {
@@ -1019,23 +1022,25 @@ bool Database::inTransaction() const { return impl_->unitDepth > 0; }
 ResultSet Database::query(std::string_view sql, const std::vector<Value>& params) {
     ResultSet rs;
     if (impl_->runDdl(sql)) return rs;
-    bool fresh = true;
-    impl_->runStatements(sql, params,
-                         [&](sqlite3_stmt* st) {
-                             const int n = sqlite3_column_count(st);
-                             if (fresh) {
-                                 rs.columns.clear();
-                                 rs.rows.clear();
-                                 for (int i = 0; i < n; ++i) rs.columns.emplace_back(sqlite3_column_name(st, i));
-                                 fresh = false;
-                             }
-                             Row row(st);
-                             std::vector<Value> values;
-                             values.reserve(static_cast<size_t>(n));
-                             for (int i = 0; i < n; ++i) values.push_back(row.value(i));
-                             rs.rows.push_back(std::move(values));
-                         },
-                         nullptr);
+    impl_->runStatements(
+        sql, params,
+        [&](sqlite3_stmt* st) {
+            const int n = sqlite3_column_count(st);
+            Row row(st);
+            std::vector<Value> values;
+            values.reserve(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                values.push_back(row.value(i));
+            rs.rows.push_back(std::move(values));
+        },
+        nullptr,
+        [&](sqlite3_stmt* st) {
+            // Each query starts the result afresh: its columns even without rows.
+            rs.columns.clear();
+            rs.rows.clear();
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                rs.columns.emplace_back(sqlite3_column_name(st, i));
+        });
     return rs;
 }
 

@@ -101,6 +101,21 @@ TEST_F(Sql, Queries) {
     }
 }
 
+TEST_F(Sql, ResultsOfEmptyAndOfSeveralQueries) {
+    auto empty = q("SELECT IDGOS, NUMEP AS NAME FROM Gospodar WHERE IDGOS = ?", {num(99)});
+    EXPECT_EQ(empty.columns, (std::vector<std::string>{"IDGOS", "NAME"}));
+    EXPECT_TRUE(empty.empty());
+    // The result is the last query's; parameters are bound across the statements in order.
+    auto last =
+        q("SELECT IDGOS FROM Gospodar WHERE IDGOS = ?; "
+          "UPDATE Gospodar SET OBS = ? WHERE IDGOS = ?; "
+          "SELECT NUMEP, OBS FROM Gospodar WHERE IDGOS = ?",
+          {num(1), txt("nou"), num(3), num(3)});
+    EXPECT_EQ(last.columns, (std::vector<std::string>{"NUMEP", "OBS"}));
+    EXPECT_EQ(last.rows, (Rows{{txt("Ionescu"), txt("nou")}}));
+    EXPECT_EQ(last.at(0, "obs"), txt("nou"));
+}
+
 TEST_F(Sql, ChangesAndDeletedRows) {
     EXPECT_EQ(exec("UPDATE Chitante SET SUMA = SUMA + ? WHERE GRUPA = ?",
                    {num(1), txt("Impozit pe cladiri")}),
