@@ -228,6 +228,12 @@ int vtabBestIndex(sqlite3_vtab* vt, sqlite3_index_info* info) {
         }
         const auto& f = t.fields()[static_cast<size_t>(c.iColumn)];
         if (f.type == FieldType::Logical) continue;
+        // The index holds exact bytes: text compared under another collation (NOCASE,
+        // RTRIM) can equal rows the index does not list under that value.
+        if (f.type == FieldType::Char || f.type == FieldType::Date) {
+            const char* collation = sqlite3_vtab_collation(info, i);
+            if (collation && sqlite3_stricmp(collation, "BINARY") != 0) continue;
+        }
         const double n = std::max<double>(1, t.recordCount());
         const size_t distinct = t.distinctKeys(c.iColumn);
         const double rows = distinct > 0 ? n / static_cast<double>(distinct) : std::min(n, 10.0);

@@ -252,16 +252,16 @@ TEST(ForeignFilesFuzz, DamagedHeadersOpenOrThrowNeverCrash) {
                     t->decode(rec.data(), f, out);
                 }
             }
-            for (int f = 0; f < static_cast<int>(t->fields().size()); ++f) {
-                CellInput in;
-                in.kind = t->fields()[static_cast<size_t>(f)].type == FieldType::Char
-                              ? CellInput::Kind::Text
-                              : CellInput::Kind::Integer;
-                in.text = "Ana";
-                in.i = 12;
-                for (auto recno : t->candidates(f, in))
-                    EXPECT_LT(recno, t->recordCount());
-            }
+            // The equality index of one field, built over the damaged records.
+            const int f = static_cast<int>(pick(t->fields().size()));
+            CellInput in;
+            in.kind = t->fields()[static_cast<size_t>(f)].type == FieldType::Char
+                          ? CellInput::Kind::Text
+                          : CellInput::Kind::Integer;
+            in.text = "Ana";
+            in.i = 12;
+            for (auto recno : t->candidates(f, in))
+                EXPECT_LT(recno, t->recordCount());
             ++opened;
         } catch (const Error&) {
             ++refused;

@@ -89,6 +89,12 @@ TEST_F(Sql, Queries) {
         // A text field compared with a number, as a command-line parameter binds it.
         {"SELECT IDGOS FROM Gospodar WHERE ROL = ? ORDER BY IDGOS", {num(1)}, {{num(1)}, {num(3)}}},
         {"SELECT IDGOS FROM Gospodar WHERE ROL = ?", {txt("007")}, {{num(4)}}},
+        {"SELECT IDGOS FROM Gospodar WHERE NUMEP = ? COLLATE NOCASE ORDER BY IDGOS",
+         {txt("POPESCU ANA")},
+         {{num(2)}}},
+        {"SELECT IDGOS FROM Gospodar WHERE SATUL = ? COLLATE NOCASE AND OBS = ? ORDER BY IDGOS",
+         {txt("sat a"), txt("")},
+         {{num(1)}}},
         {"SELECT IDGOS FROM Gospodar WHERE IDGOS = ?", {txt("3")}, {{num(3)}}},
         {"SELECT IDGOS FROM Gospodar WHERE NUMEP = ?", {txt("O'Brien \"Radu\"); --")}, {{num(4)}}},
         {"SELECT IDCHIT FROM Chitante WHERE DATAI > ? AND SUMA >= ? ORDER BY DATAI DESC",
