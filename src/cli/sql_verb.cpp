@@ -10,9 +10,13 @@ namespace rarove::cli {
 namespace {
 
 // A parameter given on the command line: whole numbers and decimals bind as numbers
-// (so "-15" is a value, not an option), "NULL" binds NULL, anything else as text.
+// (so "-15" is a value, not an option), "NULL" binds NULL, anything else as text. Digits
+// with a leading zero ("007", a roll number) are text: as a number they would lose it.
 db::Value parseParam(const std::string& s) {
     if (s == "NULL") return std::monostate{};
+    const size_t first = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() > first + 1 && s[first] == '0' && s[first + 1] >= '0' && s[first + 1] <= '9')
+        return s;
     std::int64_t i = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), i);
     if (r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty() && s.size() < 19)

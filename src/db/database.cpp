@@ -109,9 +109,11 @@ struct Database::Impl {
     TableEntry& entryFor(Folder folder, const std::filesystem::path& path);
     void forget(TableEntry& e);
     void declare(const std::string& schema, const std::string& name);
+    bool declared(const std::string& schema, const std::string& name) const;
     sqlite3_stmt* prepare(std::string_view sql, const char** tail);
     void runStatements(std::string_view sql, const std::vector<Value>& params,
-                       const std::function<void(sqlite3_stmt*)>& onRow, std::int64_t* changes);
+                       const std::function<void(sqlite3_stmt*)>& onRow, std::int64_t* changes,
+                       const std::function<void(sqlite3_stmt*)>& onQuery = nullptr);
     void beginUnit();
     void commitUnit();
     void rollbackUnit();
@@ -256,6 +258,12 @@ int vtabBestIndex(sqlite3_vtab* vt, sqlite3_index_info* info) {
         }
         const auto& f = t.fields()[static_cast<size_t>(c.iColumn)];
         if (f.type == FieldType::Logical) continue;
+        // The index holds exact bytes: text compared under another collation (NOCASE,
+        // RTRIM) can equal rows the index does not list under that value.
+        if (f.type == FieldType::Char || f.type == FieldType::Date) {
+            const char* collation = sqlite3_vtab_collation(info, i);
+            if (collation && sqlite3_stricmp(collation, "BINARY") != 0) continue;
+        }
         const double n = std::max<double>(1, t.recordCount());
         const size_t distinct = t.distinctKeys(c.iColumn);
         const double rows = distinct > 0 ? n / static_cast<double>(distinct) : std::min(n, 10.0);
@@ -617,9 +625,22 @@ void Database::Impl::forget(TableEntry& e) {
     }
 }
 
+bool Database::Impl::declared(const std::string& schema, const std::string& name) const {
+    for (const auto& e : tables)
+        if (e)
+            for (const auto& [s, n] : e->declared)
+                if (s == schema && iequals(n, name)) return true;
+    return false;
+}
+
 void Database::Impl::declare(const std::string& schema, const std::string& name) {
     const Folder folder = schema == "work" ? Folder::Work : Folder::Data;
     checkTableName(name);
+    // SQLite looks a name without schema up in every schema, "work" included: the data
+    // folder's table of the same name is declared first, so that a plain name never reaches
+    // the work folder's file.
+    if (folder == Folder::Work && !declared("main", name) && self->findTable(Folder::Data, name))
+        declare("main", name);
     auto path = self->findTable(folder, name);
     if (!path)
         throw SqlError("Tabela " + name + " nu exista in dosarul " +
@@ -768,7 +789,8 @@ void Database::Impl::commitUnit() {
 
 void Database::Impl::runStatements(std::string_view sql, const std::vector<Value>& params,
                                    const std::function<void(sqlite3_stmt*)>& onRow,
-                                   std::int64_t* changes) {
+                                   std::int64_t* changes,
+                                   const std::function<void(sqlite3_stmt*)>& onQuery) {
     size_t nextParam = 0;
     const char* p = sql.data();
     const char* end = sql.data() + sql.size();
@@ -845,6 +867,7 @@ void Database::Impl::runStatements(std::string_view sql, const std::vector<Value
         // lock, what the tables looked like at its start still holds.
         if (!lock->holdsWriter()) ++epoch;
         try {
+            if (onQuery && sqlite3_column_count(stmt) > 0) onQuery(stmt);
             for (;;) {
                 int rc = sqlite3_step(stmt);
                 if (rc == SQLITE_ROW) {
@@ -1135,18 +1158,10 @@ bool Database::inTransaction() const {
 ResultSet Database::query(std::string_view sql, const std::vector<Value>& params) {
     ResultSet rs;
     if (impl_->runDdl(sql)) return rs;
-    bool fresh = true;
     impl_->runStatements(
         sql, params,
         [&](sqlite3_stmt* st) {
             const int n = sqlite3_column_count(st);
-            if (fresh) {
-                rs.columns.clear();
-                rs.rows.clear();
-                for (int i = 0; i < n; ++i)
-                    rs.columns.emplace_back(sqlite3_column_name(st, i));
-                fresh = false;
-            }
             Row row(st);
             std::vector<Value> values;
             values.reserve(static_cast<size_t>(n));
@@ -1154,7 +1169,14 @@ ResultSet Database::query(std::string_view sql, const std::vector<Value>& params
                 values.push_back(row.value(i));
             rs.rows.push_back(std::move(values));
         },
-        nullptr);
+        nullptr,
+        [&](sqlite3_stmt* st) {
+            // Each query starts the result afresh: its columns even without rows.
+            rs.columns.clear();
+            rs.rows.clear();
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                rs.columns.emplace_back(sqlite3_column_name(st, i));
+        });
     return rs;
 }
 
@@ -1244,6 +1266,18 @@ void Database::createTable(Folder folder, std::string_view name,
         if (findTable(folder, name)) throw SqlError("Tabela " + std::string(name) + " exista deja");
         DbfTable::create(dir / (stripDbf(name) + ".dbf"), fields);
     });
+    // A work table of the same name already declared would catch the plain name.
+    if (folder == Folder::Data) {
+        std::vector<std::string> shadowing;
+        for (const auto& e : impl_->tables)
+            if (e && e->folder == Folder::Work)
+                for (const auto& [schema, declaredName] : e->declared)
+                    if (iequals(stripDbf(declaredName), stripDbf(name)) &&
+                        !impl_->declared("main", declaredName))
+                        shadowing.push_back(declaredName);
+        for (const auto& n : shadowing)
+            impl_->declare("main", n);
+    }
 }
 
 void Database::dropTable(Folder folder, std::string_view name) {

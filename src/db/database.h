@@ -81,7 +81,7 @@ public:
     const std::filesystem::path& workFolder() const { return workFolder_; }
 
     // Runs the statements of sql (separated by ';'); the parameters are bound in order
-    // across them. Returns the rows of the last statement that returns rows.
+    // across them. Returns the columns and rows of the last query among them.
     ResultSet query(std::string_view sql, const std::vector<Value>& params = {});
     // Streams the rows of one statement to fn.
     void forEach(std::string_view sql, const std::vector<Value>& params,

@@ -1,0 +1,103 @@
+// rarove-cli sql and create-table over a program folder of a test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using rarove::test::RunResult;
+
+class SqlVerb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(home.path() / "Data");
+        const auto r =
+            cli({"create-table", "Gospodar",
+                 "(IDGOS DECIMAL(10,0),\n NUMEP CHAR(20), SUMA DECIMAL(8,2), DATAI date)"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    RunResult cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--home", home.path().string()});
+        return rarove::test::run(rarove::test::cliPath(), args);
+    }
+    RunResult sql(const std::string& statement, const std::vector<std::string>& params = {},
+                  bool json = false) {
+        std::vector<std::string> args;
+        if (json) args.push_back("--json");
+        args.push_back("sql");
+        args.push_back(statement);
+        args.insert(args.end(), params.begin(), params.end());
+        return cli(args);
+    }
+    void insert(const std::vector<std::string>& values) {
+        const auto r =
+            sql("INSERT INTO Gospodar (IDGOS, NUMEP, SUMA, DATAI) VALUES (?, ?, ?, ?)", values);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    rarove::test::TempDir home;
+};
+
+TEST_F(SqlVerb, PrintsAHeaderAndTabSeparatedRows) {
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "Data" / "Gospodar.dbf"));
+    insert({"1", "Ion\tPop", "12.5", "31.03.2010"});
+    insert({"2", "007", "-15", "NULL"});  // a negative number is a value, not an option
+    insert({"-3", "Țuțu", "-0.25", "2010-01-02"});
+    const auto r = sql("SELECT IDGOS, NUMEP, SUMA AS S, DATAI FROM Gospodar ORDER BY IDGOS DESC");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "IDGOS\tNUMEP\tS\tDATAI\n"
+              "2\t007\t-15\t\n"
+              "1\tIon\\tPop\t12.5\t2010-03-31\n"
+              "-3\tŢuţu\t-0.25\t2010-01-02\n");
+    const auto none = sql("SELECT IDGOS, NUMEP FROM Gospodar WHERE IDGOS = ?", {"-99"});
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out, "IDGOS\tNUMEP\n");
+}
+
+TEST_F(SqlVerb, JsonKeysRowsByColumnWithNumbersAndNulls) {
+    insert({"1", "Ion \"I\"", "12.5", "31.03.2010"});
+    insert({"2", "", "NULL", ""});
+    const auto r = sql("SELECT IDGOS, NUMEP, SUMA, DATAI FROM Gospodar", {}, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "[\n"
+              " {\"IDGOS\": 1, \"NUMEP\": \"Ion \\\"I\\\"\", \"SUMA\": 12.5, \"DATAI\": "
+              "\"2010-03-31\"},\n"
+              " {\"IDGOS\": 2, \"NUMEP\": \"\", \"SUMA\": null, \"DATAI\": null}\n"
+              "]\n");
+    // --json may follow the verb too; an empty result is an empty array.
+    const auto empty = cli({"sql", "SELECT * FROM Gospodar WHERE IDGOS = ?", "7", "--json"});
+    ASSERT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "[]\n");
+}
+
+TEST_F(SqlVerb, FailuresGoToStandardErrorWithAFailingStatus) {
+    const std::vector<std::vector<std::string>> failing = {
+        {"sql", "SELECT NOSUCH FROM Gospodar"},
+        {"sql", "INSERT INTO Gospodar (SUMA) VALUES (?)", "1234567"},
+        {"sql", "SELECT * FROM Gospodar WHERE IDGOS = ?"},
+        {"sql", "SELECT * FROM Absent"},
+        {"create-table", "Gospodar", "(A CHAR(1))"},
+        {"create-table", "Other", "(A WHATEVER)"},
+    };
+    for (const auto& args : failing) {
+        SCOPED_TRACE(args[1]);
+        const auto r = cli(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err, "");
+    }
+    const auto tooBig = cli(failing[1]);
+    EXPECT_NE(tooBig.err.find("SUMA"), std::string::npos) << tooBig.err;
+    EXPECT_NE(tooBig.err.find("1234567"), std::string::npos) << tooBig.err;
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "Data" / "Other.dbf"));
+    EXPECT_EQ(cli({"sql"}).status, 2);
+    const auto count = sql("SELECT COUNT(*) AS N FROM Gospodar");
+    EXPECT_EQ(count.out, "N\n0\n");
+}
+
+}  // namespace
