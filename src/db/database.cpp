@@ -752,7 +752,6 @@ void Database::Impl::commitUnit() {
         // The unit has happened. Copying it into the tables is redone from the log if it
         // fails here or if this process dies now.
         try {
-            log->setApplying(true);
             for (const auto& fw : unit)
                 RedoLog::writeRegions(self->dataFolder_, fw);
             log->setApplying(false);
@@ -1124,7 +1123,7 @@ Database::Database(std::filesystem::path dataFolder, std::filesystem::path workF
     impl_->log = std::make_unique<RedoLog>(dataFolder_);
     if ((impl_->log->hasRecords() || impl_->log->needsRecovery()) && impl_->lock->tryLockWriter()) {
         try {
-            impl_->log->recover();
+            impl_->log->settle();
         } catch (...) {
             impl_->lock->unlockWriter();
             throw;
@@ -1138,7 +1137,7 @@ Database::~Database() {
     try {
         if (impl_->unitDepth == 0 && impl_->log && impl_->log->hasRecords() &&
             impl_->lock->tryLockWriter()) {
-            impl_->log->recover();
+            impl_->log->settle();
             impl_->lock->unlockWriter();
         }
     } catch (...) {
@@ -1246,7 +1245,7 @@ void underWriterLock(Database::Impl& impl, FolderLock& lock, std::chrono::millis
     lock.lockWriter(timeout);
     try {
         // A table file rewritten whole must not have log records pointing into it.
-        impl.log->recover();
+        impl.log->settle();
         impl.clearCache();
         fn();
     } catch (...) {

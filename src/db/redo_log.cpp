@@ -12,6 +12,24 @@ constexpr char kMagic[8] = {'R', 'A', 'R', 'O', 'V', 'E', 'L', '1'};
 constexpr std::uint32_t kRecordMagic = 0x43455252;  // "RREC"
 constexpr std::uint64_t kHeaderSize = 64;
 constexpr std::uint64_t kStateOffset = 8;
+constexpr std::uint64_t kBootIdOffset = 16;
+constexpr std::size_t kBootIdSize = 40;
+
+// Identifies this run of the operating system: it changes when the machine restarts.
+const std::string& currentBootId() {
+    static const std::string id = [] {
+        std::string s;
+        try {
+            s = io::readWholeFile("/proc/sys/kernel/random/boot_id");
+        } catch (const std::exception&) {
+        }
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+            s.pop_back();
+        s.resize(kBootIdSize, '\0');
+        return s;
+    }();
+    return id;
+}
 
 void putU16(std::string& s, std::uint32_t v) {
     for (int i = 0; i < 2; ++i)
@@ -145,10 +163,47 @@ void RedoLog::commit(const std::vector<FileWrites>& unit) {
     putU64(record, fnv1a(body.data(), body.size()));
     io::File f = io::File::open(path_, io::OpenMode::ReadWrite);
     const std::uint64_t end = f.size();
-    f.writeAt(record.data(), record.size(), end);
-    f.sync();  // the commit point
+    if (storedBootId() != currentBootId())
+        f.writeAt(currentBootId().data(), kBootIdSize, kBootIdOffset);
+    // Marked as being copied into the tables from the moment it is committed, so a writer
+    // dying before the copy is finished leaves the mark behind with the record.
+    const char applying = 1;
+    try {
+        f.writeAt(&applying, 1, kStateOffset);
+        f.writeAt(record.data(), record.size(), end);
+        f.sync();  // the commit point
+    } catch (...) {
+        // Not committed: take the record back so nobody replays a unit reported as failed.
+        try {
+            const char clean = 0;
+            f.truncate(end);
+            f.writeAt(&clean, 1, kStateOffset);
+        } catch (...) {
+        }
+        throw;
+    }
     for (const auto& fw : unit)
         touched_.insert(fw.fileName);
+}
+
+std::string RedoLog::storedBootId() const {
+    std::string id(kBootIdSize, '\0');
+    if (io::statPath(path_).size < kHeaderSize) return id;
+    io::File f = io::File::open(path_, io::OpenMode::Read);
+    f.readAt(id.data(), kBootIdSize, kBootIdOffset);
+    return id;
+}
+
+bool RedoLog::mustReplay() const {
+    if (!hasRecords()) return false;
+    return needsRecovery() || storedBootId() != currentBootId();
+}
+
+void RedoLog::settle() {
+    if (mustReplay())
+        recover();
+    else if (hasRecords())
+        checkpoint();
 }
 
 void RedoLog::setApplying(bool applying) {

@@ -37,7 +37,8 @@ class RedoLog {
 public:
     explicit RedoLog(std::filesystem::path folder);
 
-    // Appends one unit and syncs it. After this returns, the unit has happened.
+    // Appends one unit and syncs it, marked as being copied into the tables. After this
+    // returns, the unit has happened; setApplying(false) once the tables hold it.
     void commit(const std::vector<FileWrites>& unit);
     // Marks the log while a committed unit is being copied into the tables (not synced:
     // after a power cut the whole log is replayed anyway).
@@ -46,6 +47,13 @@ public:
     bool needsRecovery() const;
     // True when the log holds records (committed units not yet checkpointed).
     bool hasRecords() const;
+    // True when the tables may lack units of the log: a writer died while copying one, or
+    // the machine that wrote the log restarted since (a power cut loses what the system
+    // had not yet written to disk). Otherwise every record is already in the tables and a
+    // checkpoint is enough; replaying would only undo changes another program made since.
+    bool mustReplay() const;
+    // Replays the log when it must, otherwise only checkpoints it.
+    void settle();
     // Replays every complete record, syncs the tables and empties the log. The caller
     // holds the writer lock. Returns true when something was replayed.
     bool recover();
@@ -58,6 +66,7 @@ public:
 
 private:
     void ensureFile();
+    std::string storedBootId() const;
     std::filesystem::path folder_;
     std::filesystem::path path_;
     std::set<std::string> touched_;  // table files written since the last checkpoint
