@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/app_state.h"
 #include "cli/verbs.h"
 #include "db/errors.h"
 
@@ -48,15 +49,6 @@ bool takeFlag(std::vector<std::string>& args, const std::string& name) {
 }  // namespace rarove::cli
 
 namespace {
-
-std::filesystem::path defaultHome() {
-    if (const char* env = std::getenv("RAROVE_HOME"); env && *env) return env;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "rarove";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "rarove";
-    return std::filesystem::current_path();
-}
 
 void printUsage(std::ostream& os) {
     os << "usage: rarove-cli [--home DIR] [--json] VERB [ARGS...]\n\nverbs:\n";
@@ -104,7 +96,8 @@ int main(int argc, char** argv) {
         // A --home given after the verb is accepted too.
         takeOption(ctx.args, "--home", homeArg);
     }
-    ctx.home = homeArg.empty() ? defaultHome() : std::filesystem::path(homeArg);
+    ctx.home = rarove::app::resolveProgramFolder(
+        homeArg.empty() ? std::nullopt : std::optional<std::filesystem::path>(homeArg));
 
     for (const auto& v : verbs()) {
         if (v.name != verbName) continue;
