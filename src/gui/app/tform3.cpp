@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <exception>
@@ -56,6 +57,30 @@ void setInk(QWidget* w, const QColor& color) {
     pal.setColor(QPalette::WindowText, color);
     w->setPalette(pal);
 }
+
+// A button of the menu row. One whose function is not there, or not for this user, is
+// drawn faded into the strip.
+class MenuButton : public StyledButton {
+public:
+    using StyledButton::StyledButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (isEnabled()) {
+            StyledButton::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        QColor face = colors().face;
+        face.setAlpha(70);
+        p.fillRect(rect(), face);
+        p.setPen(QColor(255, 255, 255, 70));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.setPen(QColor(0xb4, 0xc4, 0xd6));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 QLabel* whiteLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -159,7 +184,7 @@ void TForm3::buildLoginPanel(QWidget* strip) {
 }
 
 StyledButton* TForm3::addButton(const QString& text, const QString& hint, const char* name) {
-    auto* b = new StyledButton(text, menuRow_);
+    auto* b = new MenuButton(text, menuRow_);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
     b->setColors(kMenuButtonColors);
@@ -275,10 +300,6 @@ void TForm3::buildMenus() {
     addSeparator(l);
     addItem(l, QStringLiteral("Chitante anulate"), Command::ChitanteAnulate);
     connect(PopupListe_, &QMenu::aboutToShow, this, [this] { updateMenu(PopupListe_); });
-
-    // The sub-menus are refreshed with their parents.
-    for (QMenu* sub : {models, garnish, rol, matricol, remainders, bordereaux})
-        connect(sub, &QMenu::aboutToShow, this, [this, sub] { updateMenu(sub); });
 }
 
 QAction* TForm3::action(Command command) const {
@@ -322,19 +343,28 @@ void TForm3::updateMenuRow() {
                                !roleAllows(Command::Administrare));
 }
 
-void TForm3::updateMenu(QMenu* menu) {
+bool TForm3::updateMenu(QMenu* menu) {
+    bool any = false;
     for (QAction* a : menu->actions()) {
-        if (a->menu()) continue;
-        for (const auto& [command, action] : actions_) {
-            if (action != a) continue;
-            a->setEnabled(commands_.count(command) > 0 && roleAllows(command));
+        if (QMenu* sub = a->menu()) {
+            // A sub-menu opens only when one of its items can be used.
+            a->setEnabled(updateMenu(sub));
+        } else {
+            for (const auto& [command, action] : actions_) {
+                if (action == a) a->setEnabled(commands_.count(command) > 0 && roleAllows(command));
+            }
         }
+        if (a->isEnabled() && !a->isSeparator() && a->text() != kSeparatorText) any = true;
     }
+    return any;
 }
 
 void TForm3::updateUtilitiesMenu() {
     // The ADMIN-only items are decided each time the menu opens.
     updateMenu(PopupUtilitare_);
+    // The own account is there for everybody logged in.
+    for (QAction* a : PopupUtilitare_->actions())
+        if (a->objectName() == QLatin1String("ContulMeu")) a->setEnabled(loggedIn());
 }
 
 void TForm3::run(Command command) {

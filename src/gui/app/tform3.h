@@ -105,7 +105,8 @@ private:
     StyledButton* addButton(const QString& text, const QString& hint, const char* name);
     void updateMenuRow();
     void updateUtilitiesMenu();
-    void updateMenu(QMenu* menu);
+    // Enables the items of `menu` and its sub-menus; true when any item is enabled.
+    bool updateMenu(QMenu* menu);
     bool roleAllows(Command command) const;
     void run(Command command);
     void popup(QMenu* menu, QWidget* under);

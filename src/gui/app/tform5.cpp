@@ -1,10 +1,12 @@
 #include "gui/app/tform5.h"
 
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -100,6 +102,9 @@ void TForm5::editAccount(const std::filesystem::path& dataFolder, app::CurrentUs
     Edit3_->setText(QString::fromStdString(user.identityDocument));
     Edit1_->setFocus(Qt::OtherFocusReason);
     Edit1_->selectAll();
+    // Centred on the screen: the main form is only a strip at its top.
+    QScreen* s = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (s) move(s->availableGeometry().center() - rect().center());
     exec();
     user_ = nullptr;
 }
