@@ -1,0 +1,36 @@
+// TForm5 ("Utilizator"): the logged-in user changes the password and the identity
+// document of the own account.
+#pragma once
+
+#include <QDialog>
+#include <filesystem>
+
+#include "app/accounts.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace rarove::gui {
+
+class TForm5 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm5(QWidget* parent = nullptr);
+
+    // Shows the form for `user`, whose record lives in the accounts file of `dataFolder`;
+    // on "Memoreaza" the record and `user` are updated. Returns when the form closes.
+    void editAccount(const std::filesystem::path& dataFolder, app::CurrentUser& user);
+
+private:
+    void MemoreazaClick();
+
+    QLineEdit* Edit1_;  // "Parola noua"
+    QLineEdit* Edit2_;  // "Verifica parola"
+    QLineEdit* Edit3_;  // "Legitimatia"
+    QPushButton* Memoreaza_;
+    QPushButton* Renunt_;
+    std::filesystem::path dataFolder_;
+    app::CurrentUser* user_ = nullptr;
+};
+
+}  // namespace rarove::gui

@@ -1,0 +1,67 @@
+// rarove: the desktop program of the local-tax office.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <optional>
+
+#include "app/app_state.h"
+#include "app/registry.h"
+#include "gui/app/hints.h"
+#include "gui/app/single_instance.h"
+#include "gui/app/tform1.h"
+#include "gui/app/tform3.h"
+
+namespace {
+
+void bringForward(QWidget* w) {
+    if (w->isMinimized()) w->showNormal();
+    w->raise();
+    w->activateWindow();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString title = QString::fromUtf8(rarove::app::kApplicationTitle.data(),
+                                            rarove::app::kApplicationTitle.size());
+    QApplication::setApplicationName(title);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(title);
+    parser.addHelpOption();
+    const QCommandLineOption homeOption(
+        QStringLiteral("home"),
+        QStringLiteral("Program folder (its Data sub-folder is the local data folder); "
+                       "else RAROVE_HOME, else the per-user data folder."),
+        QStringLiteral("DIR"));
+    parser.addOption(homeOption);
+    parser.process(app);
+
+    // One running copy per user: a second start brings the first one forward and exits.
+    rarove::gui::SingleInstance instance;
+    if (!instance.claim()) return 0;
+
+    rarove::gui::installHints(app);
+
+    std::optional<std::filesystem::path> home;
+    if (parser.isSet(homeOption))
+        home = std::filesystem::path(parser.value(homeOption).toStdString());
+    const auto programFolder = rarove::app::resolveProgramFolder(home);
+
+    rarove::gui::TForm1 form1(programFolder, rarove::app::openRegistry());
+    rarove::gui::TForm3 form3(form1.state());
+    form1.setMainForm(&form3);
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&form1, &rarove::gui::TForm1::programEnding, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(&form3, &rarove::gui::TForm3::programEnding, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(&instance, &rarove::gui::SingleInstance::activationRequested, [&] {
+        bringForward(form3.isVisible() ? static_cast<QWidget*>(&form3) : &form1);
+    });
+
+    form1.show();
+    return app.exec();
+}
