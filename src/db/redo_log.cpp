@@ -13,6 +13,7 @@ constexpr std::uint32_t kRecordMagic = 0x43455252;  // "RREC"
 constexpr std::uint64_t kHeaderSize = 64;
 constexpr std::uint64_t kStateOffset = 8;
 constexpr std::uint64_t kBootIdOffset = 16;
+constexpr std::uint64_t kEndOffset = 56;  // where the records end; the file may go on
 constexpr std::size_t kBootIdSize = 40;
 
 // Identifies this run of the operating system: it changes when the machine restarts.
@@ -126,7 +127,17 @@ void RedoLog::ensureFile() {
 }
 
 std::uint64_t RedoLog::size() const {
-    return io::statPath(path_).size;
+    const auto st = io::statPath(path_);
+    if (st.size < kHeaderSize) return st.size;
+    io::File f = io::File::open(path_, io::OpenMode::Read);
+    char buf[8] = {};
+    if (f.readAt(buf, 8, kEndOffset) != 8) return kHeaderSize;
+    Reader rd(buf, 8);
+    std::uint64_t end = 0;
+    rd.num(end, 8);
+    // A log written before the end was kept in the header: its records run to the file's end.
+    if (end == 0) return st.size;
+    return std::min(end, st.size);
 }
 
 bool RedoLog::hasRecords() const {
@@ -161,22 +172,29 @@ void RedoLog::commit(const std::vector<FileWrites>& unit) {
     putU64(record, body.size());
     record += body;
     putU64(record, fnv1a(body.data(), body.size()));
+    const std::uint64_t end = std::max<std::uint64_t>(size(), kHeaderSize);
     io::File f = io::File::open(path_, io::OpenMode::ReadWrite);
-    const std::uint64_t end = f.size();
     if (storedBootId() != currentBootId())
         f.writeAt(currentBootId().data(), kBootIdSize, kBootIdOffset);
-    // Marked as being copied into the tables from the moment it is committed, so a writer
-    // dying before the copy is finished leaves the mark behind with the record.
-    const char applying = 1;
+    // The record goes where the last one ended (the file keeps its size between
+    // checkpoints, so its pages are reused), then the header: marked as being copied into
+    // the tables from the moment it is committed, so a writer dying before the copy is
+    // finished leaves the mark behind with the record.
+    std::string head(1, '\1');
+    std::string newEnd;
+    putU64(newEnd, end + record.size());
     try {
-        f.writeAt(&applying, 1, kStateOffset);
         f.writeAt(record.data(), record.size(), end);
+        f.writeAt(head.data(), 1, kStateOffset);
+        f.writeAt(newEnd.data(), 8, kEndOffset);
         f.sync();  // the commit point
     } catch (...) {
         // Not committed: take the record back so nobody replays a unit reported as failed.
         try {
+            std::string oldEnd;
+            putU64(oldEnd, end);
             const char clean = 0;
-            f.truncate(end);
+            f.writeAt(oldEnd.data(), 8, kEndOffset);
             f.writeAt(&clean, 1, kStateOffset);
         } catch (...) {
         }
@@ -219,12 +237,13 @@ void RedoLog::writeRegions(const std::filesystem::path& folder, const FileWrites
 }
 
 bool RedoLog::recover() {
-    const auto st = io::statPath(path_);
-    if (st.size <= kHeaderSize) {
-        if (st.size > 0 && needsRecovery()) setApplying(false);
+    const std::uint64_t end = size();
+    if (end <= kHeaderSize) {
+        if (end > 0 && needsRecovery()) setApplying(false);
         return false;
     }
-    const std::string data = io::readWholeFile(path_);
+    std::string data = io::readWholeFile(path_);
+    data.resize(std::min<std::uint64_t>(data.size(), end));
     if (std::memcmp(data.data(), kMagic, 8) != 0)
         throw FormatError("Jurnalul " + path_.string() + " nu este al acestui program");
     size_t pos = kHeaderSize;
@@ -259,7 +278,8 @@ void RedoLog::checkpoint() {
     // Every table the log names goes to disk before the log forgets it; other processes
     // may have written records too.
     if (hasRecords()) {
-        const std::string data = io::readWholeFile(path_);
+        std::string data = io::readWholeFile(path_);
+        data.resize(std::min<std::uint64_t>(data.size(), size()));
         size_t pos = kHeaderSize;
         while (pos + 12 <= data.size()) {
             Reader head(data.data() + pos, 12);
@@ -283,8 +303,11 @@ void RedoLog::checkpoint() {
         t.sync();
     }
     io::File f = io::File::open(path_, io::OpenMode::ReadWrite);
-    f.truncate(kHeaderSize);
+    // Emptied by moving its end back to the header; the space is reused by later units.
+    std::string end;
+    putU64(end, kHeaderSize);
     const char state = 0;
+    f.writeAt(end.data(), 8, kEndOffset);
     f.writeAt(&state, 1, kStateOffset);
     f.sync();
     touched_.clear();
