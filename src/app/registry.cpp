@@ -1,5 +1,7 @@
 #include "app/registry.h"
 
+#include "app/accounts.h"
+
 #include <cstdlib>
 
 #include "db/errors.h"
@@ -57,6 +59,11 @@ std::unique_ptr<Registry> openRegistry() {
 std::unique_ptr<Registry> openPreviousEditionRegistry() {
     return std::make_unique<IniRegistry>(registryFile(kPreviousEditionKey),
                                          std::string(kPreviousEditionKey));
+}
+
+std::string firstRunPassword(const Registry& registry) {
+    std::string value = registry.get("PAROLAINITIALA");
+    return value.empty() ? std::string(kDefaultFirstRunPassword) : value;
 }
 
 }  // namespace rarove::app

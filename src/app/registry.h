@@ -38,6 +38,10 @@ public:
     virtual void set(std::string_view name, std::string_view value) = 0;
 };
 
+// The password of the first ADMIN account created on a data folder with no accounts file:
+// the value PAROLAINITIALA of the program's key, or the built-in default when it is unset.
+std::string firstRunPassword(const Registry& registry);
+
 // One key kept as a section of an INI file; every set() rewrites the file atomically.
 class IniRegistry : public Registry {
 public:

@@ -25,8 +25,10 @@ int runLogin(Context& ctx) {
         for (const auto& line : message->lines)
             *ctx.err << "  " << line << "\n";
     }
-    const auto result = app::login(state.dataFolder, ctx.args[0], password);
-    if (result.firstRun) *ctx.out << app::kFirstRunTitle << "\n" << app::firstRunMessage() << "\n";
+    const std::string firstPassword = app::firstRunPassword(*registry);
+    const auto result = app::login(state.dataFolder, ctx.args[0], password, firstPassword);
+    if (result.firstRun)
+        *ctx.out << app::kFirstRunTitle << "\n" << app::firstRunMessage(firstPassword) << "\n";
     if (!result.upgradeError.empty()) *ctx.err << result.upgradeError << "\n";
     if (!result.ok) {
         *ctx.err << "Nume sau parola gresita pentru " << result.tidiedName << "\n";

@@ -59,3 +59,22 @@ TEST(InitAndLoginVerbs, InitReportsAnUnusableServerAndWorksLocally) {
 }
 
 }  // namespace
+
+// The first-run password is a setting of the program's key; the built-in one is only the
+// default.
+TEST(InitAndLoginVerbs, FirstRunPasswordComesFromTheSetting) {
+    rarove::test::TempDir dir;
+    const auto registry = dir / "registry";
+    fs::create_directories(registry);
+    {
+        std::ofstream(registry / "Software_Norvalt_41.ini")
+            << "[Software\\Norvalt\\41]\r\nPAROLAINITIALA=907\r\n";
+    }
+    const auto home = (dir / "home").string();
+    const std::vector<std::string> env = {"RAROVE_REGISTRY=" + registry.string()};
+    ASSERT_EQ(run(cliPath(), {"--home", home, "init"}, "", env).status, 0);
+    const auto first = run(cliPath(), {"--home", home, "login", "ADMIN"}, "x\n", env);
+    EXPECT_NE(first.out.find("parola 907"), std::string::npos) << first.out;
+    EXPECT_EQ(run(cliPath(), {"--home", home, "login", "ADMIN"}, "907\n", env).status, 0);
+    EXPECT_EQ(run(cliPath(), {"--home", home, "login", "ADMIN"}, "123\n", env).status, 1);
+}

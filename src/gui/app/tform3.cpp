@@ -417,9 +417,11 @@ void TForm3::offerAutomaticBackup() {
 
 void TForm3::BStartClick() {
     app::LoginResult result;
+    std::string firstPassword;
     try {
+        firstPassword = app::firstRunPassword(*app::openRegistry());
         result = app::login(state_.dataFolder, EditNume_->text().toStdString(),
-                            EditParola_->text().toStdString());
+                            EditParola_->text().toStdString(), firstPassword);
     } catch (const std::exception& e) {
         state_.user = {};
         TErori::errorMessage(qs(app::kApplicationTitle), QString::fromStdString(e.what()), this);
@@ -429,7 +431,8 @@ void TForm3::BStartClick() {
     state_.user = result.user;
     if (result.firstRun)
         TErori::informationMessage(qs(app::kFirstRunTitle),
-                                   QString::fromStdString(app::firstRunMessage()), this);
+                                   QString::fromStdString(app::firstRunMessage(firstPassword)),
+                                   this);
     if (!result.upgradeError.empty())
         TErori::errorMessage(qs(app::kApplicationTitle),
                              QString::fromStdString(result.upgradeError), this);
