@@ -9,6 +9,7 @@
 #include "gui/app/hints.h"
 #include "gui/app/single_instance.h"
 #include "gui/app/tform1.h"
+#include "gui/app/tform21.h"
 #include "gui/app/tform3.h"
 
 namespace {
@@ -52,6 +53,14 @@ int main(int argc, char** argv) {
     rarove::gui::TForm1 form1(programFolder, rarove::app::openRegistry());
     rarove::gui::TForm3 form3(form1.state());
     form1.setMainForm(&form3);
+
+    auto* form21 = new rarove::gui::TForm21(form1.state(), &form3);
+    form21->setProgramEnd([&] {
+        // Straight out, without the automatic backup of a closing main form.
+        form3.hide();
+        QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
+    });
+    form3.setCommand(rarove::gui::TForm3::Command::SalvareRestaurare, [form21] { form21->exec(); });
 
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&form1, &rarove::gui::TForm1::programEnding, &app, &QApplication::quit,

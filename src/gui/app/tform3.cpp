@@ -15,12 +15,14 @@
 #include <exception>
 
 #include "app/accounts.h"
+#include "app/data_backup.h"
 #include "app/previous_year.h"
 #include "app/registry.h"
 #include "gui/app/balloon.h"
 #include "gui/app/form_keys.h"
 #include "gui/app/look.h"
 #include "gui/app/terori.h"
+#include "gui/app/tform21.h"
 #include "gui/app/tform5.h"
 
 namespace rarove::gui {
@@ -411,8 +413,19 @@ void TForm3::closeEvent(QCloseEvent* event) {
 }
 
 void TForm3::offerAutomaticBackup() {
-    // The automatic backup on exit ("Salvare Automata") is asked here, in local mode with
-    // a writable backup folder, once the backup archive exists.
+    // Only in local mode, into the automatic-backup folder when it is set and writable;
+    // otherwise the program ends without a word.
+    const auto folder = app::automaticBackupFolder(state_, *app::openRegistry());
+    if (!folder) return;
+    if (!TErori::confirmationQuestion(QStringLiteral("Salvare Automata"),
+                                      QStringLiteral("Doriti sa facem o copie la datele de azi?"),
+                                      this))
+        return;
+    const QDate today = QDate::currentDate();
+    const std::chrono::year_month_day day{std::chrono::year{today.year()},
+                                          std::chrono::month{static_cast<unsigned>(today.month())},
+                                          std::chrono::day{static_cast<unsigned>(today.day())}};
+    backupWithProgress(state_, app::automaticBackupPath(*folder, day), this);
 }
 
 void TForm3::BStartClick() {
