@@ -29,7 +29,10 @@ std::string lower(std::string s) {
 // The engine's own transient files: lock files and temporary files of atomic rewrites.
 bool isTransient(const std::string& name) {
     const std::string l = lower(name);
-    return l == "rarove.lck" || l == "rarove.ini.lck" || l.find(".tmp") != std::string::npos;
+    // The commit log is settled into the tables before a backup (opening the folder does
+    // it) and is rebuilt on demand, so it is never stored.
+    return l == "rarove.lck" || l == "rarove.ini.lck" || l == "rarove.jnl" ||
+           l.find(".tmp") != std::string::npos;
 }
 
 std::string uniqueSuffix() {

@@ -1,6 +1,8 @@
 #include "app/data_backup.h"
 
 #include <gtest/gtest.h>
+
+#include "db/redo_log.h"
 #include <unistd.h>
 
 #include <fstream>
@@ -104,7 +106,7 @@ TEST(DataBackup, BackupSettlesTheCommitLogAndSavesTheLocalFolderOnly) {
                    {std::int64_t{i}, std::string("NUME")});
     const fs::path log = inst.state.localDataFolder() / "Rarove.jnl";
     ASSERT_TRUE(fs::exists(log));
-    const auto logWithRecords = fs::file_size(log);
+    ASSERT_TRUE(rarove::db::RedoLog(inst.state.localDataFolder()).hasRecords());
 
     rarove::test::TempDir out;
     rarove::app::backupLocalData(inst.state, out / "a.v10");
@@ -114,11 +116,10 @@ TEST(DataBackup, BackupSettlesTheCommitLogAndSavesTheLocalFolderOnly) {
     EXPECT_EQ(stored.count("Retea.dbf"), 0u);
     EXPECT_EQ(stored["Ini.dbf"], 1000u);
     EXPECT_EQ(stored["Alfa.dbf"], fs::file_size(inst.state.localDataFolder() / "Alfa.dbf"));
-    // The log was emptied before the copy: what it held is in the tables.
-    EXPECT_LT(fs::file_size(log), logWithRecords);
-    if (stored.count("Rarove.jnl")) {
-        EXPECT_LT(stored["Rarove.jnl"], logWithRecords);
-    }
+    // The log was emptied before the copy: what it held is in the tables, and the log
+    // itself is not stored.
+    EXPECT_FALSE(rarove::db::RedoLog(inst.state.localDataFolder()).hasRecords());
+    EXPECT_EQ(stored.count("Rarove.jnl"), 0u);
 }
 
 }  // namespace

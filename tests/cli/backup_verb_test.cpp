@@ -39,8 +39,8 @@ TEST_F(BackupVerb, BackupAndRestoreRoundTrip) {
 
     const auto backup = cli({"backup", archive});
     ASSERT_EQ(backup.status, 0) << backup.err;
-    // The table and the (empty) commit log of the folder.
-    EXPECT_NE(backup.out.find("Fisiere salvate: 2\n"), std::string::npos) << backup.out;
+    // The table only: the commit log is settled into it and never stored.
+    EXPECT_NE(backup.out.find("Fisiere salvate: 1\n"), std::string::npos) << backup.out;
 
     ASSERT_EQ(cli({"sql", "DELETE FROM Gospodar WHERE IDGOS = 1"}).status, 0);
     ASSERT_EQ(names(), "NUME\nPopescu 2\n");
