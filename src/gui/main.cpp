@@ -10,6 +10,7 @@
 #include "gui/app/single_instance.h"
 #include "gui/app/tform1.h"
 #include "gui/app/tform3.h"
+#include "gui/app/tform4.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
     rarove::gui::TForm1 form1(programFolder, rarove::app::openRegistry());
     rarove::gui::TForm3 form3(form1.state());
     form1.setMainForm(&form3);
+    rarove::gui::TForm4 form4(form1.state(), form1.settings(), form1.registry());
+    form3.setCommand(rarove::gui::TForm3::Command::Administrare, [&] {
+        if (auto* db = form1.database()) form4.open(*db);
+    });
 
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&form1, &rarove::gui::TForm1::programEnding, &app, &QApplication::quit,
