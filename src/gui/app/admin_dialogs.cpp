@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -190,45 +189,39 @@ TFAddUser::TFAddUser(QWidget* parent) : QDialog(parent) {
     title_ = addHead(this, root);
 
     auto* body = new QWidget(this);
-    auto* outer = new QVBoxLayout(body);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QWidget(body);
-    auto* form = bodyForm(top);
-    Nume_ = new QLineEdit(top);
+    auto* form = bodyForm(body);
+    Nume_ = new QLineEdit(body);
     Nume_->setObjectName(QStringLiteral("Nume"));
     setupUpperCaseEdit(Nume_, static_cast<int>(app::kUserNameChars));
     Nume_->setMinimumWidth(260);
-    Rang_ = new QComboBox(top);
+    Rang_ = new QComboBox(body);
     Rang_->setObjectName(QStringLiteral("Rang"));
     Rang_->addItem(qs(app::roleName(app::Role::OperatorDeRol)),
                    static_cast<int>(app::Role::OperatorDeRol));
     Rang_->addItem(qs(app::roleName(app::Role::Casier)), static_cast<int>(app::Role::Casier));
-    Legit_ = new QLineEdit(top);
+    Legit_ = new QLineEdit(body);
     Legit_->setObjectName(QStringLiteral("Legit"));
     Legit_->setMaxLength(static_cast<int>(app::kIdentityDocumentChars));
     form->addRow(QStringLiteral("Nume utilizator"), Nume_);
     form->addRow(QStringLiteral("Rang"), Rang_);
     form->addRow(QStringLiteral("Legitimatia"), Legit_);
-    outer->addWidget(top);
 
-    auto* receipts = new QGroupBox(QStringLiteral("Chitante"), body);
-    auto* receiptForm = new QFormLayout(receipts);
-    receiptForm->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    receiptForm->setHorizontalSpacing(12);
-    Seria_ = new QLineEdit(receipts);
+    // The receipt numbering, under its own heading, aligned with the fields above.
+    auto* receipts = new QLabel(QStringLiteral("Chitante"), body);
+    QFont bold = receipts->font();
+    bold.setBold(true);
+    receipts->setFont(bold);
+    form->addRow(receipts);
+    Seria_ = new QLineEdit(body);
     Seria_->setObjectName(QStringLiteral("Seria"));
     Seria_->setMaxLength(static_cast<int>(app::kSeriesChars));
-    Numar_ = new QLineEdit(receipts);
+    Numar_ = new QLineEdit(body);
     Numar_->setObjectName(QStringLiteral("Numar"));
     Numar_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\d{0,%1}").arg(app::kReceiptNumberDigits)), Numar_));
     Numar_->setAlignment(Qt::AlignRight);
-    receiptForm->addRow(QStringLiteral("Seria"), Seria_);
-    receiptForm->addRow(QStringLiteral("De la nr."), Numar_);
-    auto* receiptsRow = new QHBoxLayout;
-    receiptsRow->setContentsMargins(18, 0, 18, 4);
-    receiptsRow->addWidget(receipts);
-    outer->addLayout(receiptsRow);
+    form->addRow(QStringLiteral("Seria"), Seria_);
+    form->addRow(QStringLiteral("De la nr."), Numar_);
     root->addWidget(body);
     addButtons(this, root, Memoreaza_, Renunt_);
     new EnterKeys(this, {Nume_, Rang_, Legit_, Seria_, Numar_}, Memoreaza_);

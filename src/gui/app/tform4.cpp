@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -342,6 +343,7 @@ void TForm4::buildPages() {
         if (!e.page) {
             // A heading: it selects nothing.
             item->setFlags(Qt::NoItemFlags);
+            item->setForeground(palette().color(QPalette::WindowText));
             QFont font = item->font();
             font.setBold(true);
             item->setFont(font);
@@ -612,7 +614,7 @@ QWidget* TForm4::vehiclesPage() {
     p.layout->addLayout(columns);
 
     auto addList = [&](QGroupBox* box, const std::vector<int>& numbers,
-                       const std::vector<QString>& captions) {
+                       const std::vector<QString>& captions, bool fixedPitch) {
         auto* grid = new QGridLayout(box);
         grid->setHorizontalSpacing(10);
         grid->setVerticalSpacing(5);
@@ -622,7 +624,9 @@ QWidget* TForm4::vehiclesPage() {
             const QString text =
                 i < captions.size() && !captions[i].isEmpty() ? captions[i] : qs(def->caption);
             auto* label = caption(text, box);
-            label->setWordWrap(true);
+            label->setWordWrap(!fixedPitch);
+            // The capacity bands are spaced to line up in columns.
+            if (fixedPitch) label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             grid->addWidget(label, static_cast<int>(i), 0);
             grid->addWidget(fieldOf(app::kMainForm, name), static_cast<int>(i), 1, Qt::AlignTop);
         }
@@ -630,19 +634,20 @@ QWidget* TForm4::vehiclesPage() {
         grid->setRowStretch(static_cast<int>(numbers.size()), 1);
     };
 
-    auto* cars =
-        new QGroupBox(QStringLiteral("Autoturisme, motociclete (lei / 200 cmc)"), p.widget);
-    addList(cars, {23, 22, 21, 20, 19, 18, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {});
+    auto* cars = new QGroupBox(
+        QStringLiteral("Autoturisme, motociclete, dupa capacitatea cilindrica (cmc)"), p.widget);
+    addList(cars, {23, 22, 21, 20, 19, 18, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}, true);
     columns->addWidget(cars, 1);
 
     auto* right = new QVBoxLayout;
     auto* others = new QGroupBox(QStringLiteral("Impozit lei/200cmc"), p.widget);
     addList(others, {11, 12, 13},
             {QStringLiteral("Alte autovehicule pana la 12 tone, autoturisme de teren din "
-                            "productie interna")});
+                            "productie interna")},
+            false);
     right->addWidget(others);
     auto* trailers = new QGroupBox(QStringLiteral("Remorci, semiremorci, rulote"), p.widget);
-    addList(trailers, {14, 15, 16, 17}, {});
+    addList(trailers, {14, 15, 16, 17}, {}, false);
     right->addWidget(trailers);
     auto* reduction = new QGroupBox(p.widget);
     auto* grid = new QGridLayout(reduction);
@@ -833,7 +838,9 @@ void TForm4::refreshUsers(std::optional<std::size_t> current) {
             row.append(new QStandardItem(QString::fromStdString(text)));
         usersModel_->appendRow(row);
     }
-    users_->resizeColumnsToContents();
+    const int widths[] = {240, 150, 160, 90};
+    for (int c = 0; c < 4; ++c)
+        users_->setColumnWidth(c, widths[c]);
     if (current && static_cast<int>(*current) < usersModel_->rowCount())
         users_->selectRow(static_cast<int>(*current));
 }
