@@ -11,6 +11,7 @@
 #include "gui/app/tform1.h"
 #include "gui/app/tform21.h"
 #include "gui/app/tform3.h"
+#include "gui/app/tform4.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     rarove::gui::TForm1 form1(programFolder, rarove::app::openRegistry());
     rarove::gui::TForm3 form3(form1.state());
     form1.setMainForm(&form3);
+    rarove::gui::TForm4 form4(form1.state(), form1.settings(), form1.registry());
+    form3.setCommand(rarove::gui::TForm3::Command::Administrare, [&] {
+        if (auto* db = form1.database()) form4.open(*db);
+    });
 
     auto* form21 = new rarove::gui::TForm21(form1.state(), &form3);
     form21->setProgramEnd([&] {
