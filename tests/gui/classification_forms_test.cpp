@@ -257,3 +257,26 @@ TEST_F(ClassificationForms, EmptyGridComplains) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClassificationCodesEntry, OpensModallyOverTheDataFolderAndClosesOnEscape) {
+    rarove::test::TempDir dir;
+    std::filesystem::create_directories(dir / "Data");
+    rarove::db::Database db(dir / "Data", dir / "work");
+    rarove::db::CounterFile counters(dir / "Data");
+    cash::ensureClassificationTable(db, counters);
+    int rowsShown = -1;
+    whileModal(
+        [&](QDialog& d) {
+            auto* form = qobject_cast<TFClasificare*>(&d);
+            ASSERT_NE(form, nullptr);
+            rowsShown = form->grid()->model()->rowCount();
+            pressKey(&d, Qt::Key_Escape);
+            EXPECT_FALSE(d.isVisible());
+        },
+        [&] { rarove::gui::openClassificationCodes(db, dir / "Data"); });
+    EXPECT_EQ(rowsShown, 11);
+}
+
+}  // namespace
