@@ -8,7 +8,7 @@
 #include "app/folder_files.h"
 #include "app/registry.h"
 #include "app/text.h"
-#include "cash/classification_seed.h"
+#include "cash/classification_codes.h"
 #include "db/codepage.h"
 #include "db/counters.h"
 #include "db/errors.h"
@@ -98,21 +98,6 @@ private:
     std::string status_{kStatusLoadingData};
 };
 
-void createClassificationTable(StartupContext& ctx, const db::TableSchema& schema) {
-    ctx.db.createTable(db::Folder::Data, schema.file, schema.fields);
-    const auto& seed = cash::classificationSeed();
-    ctx.db.transaction([&] {
-        for (const auto& row : seed) {
-            const std::int64_t id = std::stoll(ctx.counters.allocate(kCounterSection, "IDCOD"));
-            ctx.db.execute(
-                "INSERT INTO \"CODCL.dbf\" (IDCOD, GRUPA, CODCLF, CODCLJ, TIP) VALUES (?, ?, ?, ?, "
-                "?)",
-                {id, row.grupa, row.codClF, row.codClJ, row.tip});
-        }
-    });
-    ctx.report("Creat " + schema.file + " (" + std::to_string(seed.size()) + " randuri)");
-}
-
 }  // namespace
 
 const std::vector<std::string_view>& requiredServerFiles() {
@@ -175,7 +160,10 @@ void createMissingTables(StartupContext& ctx, const StartupHooks& hooks) {
                            std::to_string(ctx.settings.all().size()) + " randuri)");
             }
         } else if (upper == "CODCL.DBF") {
-            if (!exists) createClassificationTable(ctx, schema);
+            if (!exists) {
+                const std::size_t rows = cash::ensureClassificationTable(ctx.db, ctx.counters);
+                ctx.report("Creat " + schema.file + " (" + std::to_string(rows) + " randuri)");
+            }
             for (const auto& hook : hooks.createFiles)
                 hook(ctx);
         } else if (!exists) {
