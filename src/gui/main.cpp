@@ -12,6 +12,7 @@
 #include "gui/app/tform21.h"
 #include "gui/app/tform3.h"
 #include "gui/app/tform4.h"
+#include "gui/cash/tfclasificare.h"
 
 namespace {
 
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
     rarove::gui::TForm4 form4(form1.state(), form1.settings(), form1.registry());
     form3.setCommand(rarove::gui::TForm3::Command::Administrare, [&] {
         if (auto* db = form1.database()) form4.open(*db);
+    });
+    form4.setClassificationCodesHook([&] {
+        if (auto* db = form1.database())
+            rarove::gui::openClassificationCodes(*db, form1.state().dataFolder, &form4);
     });
 
     auto* form21 = new rarove::gui::TForm21(form1.state(), &form3);
