@@ -1,0 +1,78 @@
+#include "cli/register_session.h"
+
+#include <cstdio>
+
+#include "app/registry.h"
+#include "app/startup.h"
+#include "cli/folders.h"
+#include "register/households.h"
+
+namespace rarove::cli {
+
+RegisterSession RegisterSession::open(const Context& ctx) {
+    RegisterSession s;
+    s.db = openDatabase(ctx);
+    s.counters = std::make_unique<db::CounterFile>(s.db->dataFolder());
+    auto registry = app::openRegistry();
+    s.settings.load(*s.db, *s.counters, *registry);
+    if (auto listed = reg::readVillageFile(s.db->dataFolder()))
+        s.villages = std::move(*listed);
+    else
+        s.villages = app::buildVillageList(*s.db);
+    return s;
+}
+
+std::vector<std::pair<std::string, std::string>> assignments(const std::vector<std::string>& args) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& a : args) {
+        const auto eq = a.find('=');
+        if (eq == std::string::npos || eq == 0)
+            throw UsageError("expected FIELD=VALUE, got '" + a + "'");
+        out.emplace_back(a.substr(0, eq), a.substr(eq + 1));
+    }
+    return out;
+}
+
+int printRefusal(const Context& ctx, const reg::Refusal& refusal) {
+    auto& err = *ctx.err;
+    if (refusal.kind() == reg::RefusalKind::Error) err << refusal.title() << "\n";
+    std::string text = refusal.what();
+    for (auto& c : text)
+        if (c == '\r') c = '\n';
+    err << text << "\n";
+    return 1;
+}
+
+void writeJsonString(std::ostream& os, const std::string& s) {
+    os << '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"':
+                os << "\\\"";
+                break;
+            case '\\':
+                os << "\\\\";
+                break;
+            case '\n':
+                os << "\\n";
+                break;
+            case '\r':
+                os << "\\r";
+                break;
+            case '\t':
+                os << "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    os << buf;
+                } else {
+                    os << static_cast<char>(c);
+                }
+        }
+    }
+    os << '"';
+}
+
+}  // namespace rarove::cli
