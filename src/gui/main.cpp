@@ -10,6 +10,7 @@
 #include "gui/app/single_instance.h"
 #include "gui/app/tform1.h"
 #include "gui/app/tform3.h"
+#include "gui/register/register_command.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     rarove::gui::TForm1 form1(programFolder, rarove::app::openRegistry());
     rarove::gui::TForm3 form3(form1.state());
     form1.setMainForm(&form3);
+    form3.setCommand(rarove::gui::TForm3::Command::Gospodarii,
+                     rarove::gui::householdRegisterCommand(form1, &form3));
 
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&form1, &rarove::gui::TForm1::programEnding, &app, &QApplication::quit,
