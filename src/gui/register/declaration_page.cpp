@@ -105,7 +105,8 @@ public:
                     edit = new NumericEdit(4, 0, parent);
                 else
                     edit = NumericEdit::forField(*def, parent);
-                QObject::connect(edit, &QLineEdit::textEdited, &page_, [this] { page_.edited(); });
+                QObject::connect(edit, &QLineEdit::textEdited, &page_,
+                                 [page = &page_] { page->edited(); });
                 w = edit;
                 break;
             }
@@ -128,13 +129,14 @@ public:
                         combo->addItem(qs(d));
                 combo->setMinimumWidth(110);
                 QObject::connect(combo, &QComboBox::currentIndexChanged, &page_,
-                                 [this] { page_.edited(); });
+                                 [page = &page_] { page->edited(); });
                 w = combo;
                 break;
             }
             case reg::FieldKind::Check: {
                 auto* check = new QCheckBox(parent);
-                QObject::connect(check, &QCheckBox::toggled, &page_, [this] { page_.edited(); });
+                QObject::connect(check, &QCheckBox::toggled, &page_,
+                                 [page = &page_] { page->edited(); });
                 w = check;
                 break;
             }

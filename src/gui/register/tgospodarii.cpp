@@ -109,8 +109,8 @@ TGospodarii::TGospodarii(app::AppState& state, app::Settings& settings, db::Data
             item->setFont(f);
         }
         if (i == kEntryCategories) {
-            // A heading: selecting it does nothing.
-            item->setFlags(Qt::ItemIsEnabled);
+            // A heading: it cannot be selected, and the arrow keys pass over it.
+            item->setFlags(Qt::NoItemFlags);
             item->setForeground(QColor(0x1f, 0x3a, 0x5a));
         }
     }
