@@ -152,7 +152,7 @@ public:
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(14);
-        grid->setVerticalSpacing(5);
+        grid->setVerticalSpacing(3);
         int row = 0;
         if (!t.columns.isEmpty()) {
             for (int c = 0; c < t.columns.size(); ++c) {
@@ -180,12 +180,12 @@ public:
             }
             ++row;
         }
-        grid->setColumnStretch(static_cast<int>(t.columns.size()) + 1, 1);
         return box;
     }
 
     QGroupBox* group(const QString& title, QWidget* content, QWidget* parent) {
         auto* g = new QGroupBox(title, parent);
+        g->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
         auto* l = new QVBoxLayout(g);
         l->setContentsMargins(12, 10, 12, 10);
         content->setParent(g);

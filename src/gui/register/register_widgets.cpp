@@ -29,7 +29,7 @@ NumericEdit::NumericEdit(int wholeDigits, int fractionDigits, QWidget* parent)
     const int chars = wholeDigits + (fractionDigits > 0 ? fractionDigits + 1 : 0);
     setMaxLength(chars);
     const int width = fontMetrics().horizontalAdvance(QLatin1Char('0')) * std::max(chars, 4) + 18;
-    setFixedWidth(std::max(width, 64));
+    setFixedWidth(std::max(width, 84));
 }
 
 NumericEdit* NumericEdit::forField(const db::FieldDef& field, QWidget* parent) {

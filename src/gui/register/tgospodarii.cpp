@@ -182,12 +182,12 @@ QWidget* TGospodarii::buildIdentificationPage() {
     searchRow->setSpacing(10);
     SatCombo_ = new QComboBox(search);
     SatCombo_->setObjectName(QStringLiteral("SatCombo"));
-    SatCombo_->setMinimumWidth(220);
+    SatCombo_->setMinimumWidth(190);
     SatCombo_->setMaxVisibleItems(20);
     CapGosp_ = new QLineEdit(search);
     CapGosp_->setObjectName(QStringLiteral("CapGosp"));
     setupUpperCaseEdit(CapGosp_, 40);
-    CapGosp_->setMinimumWidth(300);
+    CapGosp_->setMinimumWidth(200);
     ROLEd_ = new QLineEdit(search);
     ROLEd_->setObjectName(QStringLiteral("ROLEd"));
     setupUpperCaseEdit(ROLEd_, 9);
@@ -216,7 +216,7 @@ QWidget* TGospodarii::buildIdentificationPage() {
     Gx_->setSelectionBehavior(QAbstractItemView::SelectRows);
     Gx_->setSelectionMode(QAbstractItemView::SingleSelection);
     Gx_->setAlternatingRowColors(true);
-    Gx_->setMinimumWidth(380);
+    Gx_->setMinimumWidth(340);
     listColumn->addWidget(Gx_, 1);
     auto* navRow = new QHBoxLayout;
     navRow->setSpacing(4);
