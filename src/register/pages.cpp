@@ -145,8 +145,7 @@ int indexIn(const std::array<std::string_view, N>& list, std::string_view text) 
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-// The default value of a field on a cleared page; `n` numbers the building (1 to 4) for
-// dwelling fields.
+// The default value of a field on a cleared page; the dwelling of building n is n.
 std::string clearedValue(const PageField& f, const app::Settings& settings) {
     switch (f.kind) {
         case FieldKind::Zone:

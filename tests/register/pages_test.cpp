@@ -150,6 +150,17 @@ TEST_F(RegisterTest, PageSevenStoresWholeQuantities) {
     EXPECT_EQ(value("PAG7.dbf", "LIN6", id), "0");
 }
 
+TEST_F(RegisterTest, SavingAPageWhoseRowIsMissingKeepsTheTypedValues) {
+    // Another workstation may delete the row between display and save: the save creates
+    // it again rather than losing what was typed.
+    const auto id = addHousehold("SAT", "1", "ION");
+    db().execute("DELETE FROM \"PAG2.dbf\" WHERE IDGOS = ?", {id});
+    savePage(db(), settings, id, 3, {{"CAS", "12"}});
+    EXPECT_EQ(count("PAG2.dbf", "IDGOS = ?", {id}), 1);
+    EXPECT_EQ(value("PAG2.dbf", "CAS", id), "12");
+    EXPECT_EQ(value("PAG2.dbf", "NR4", id), "4");
+}
+
 TEST_F(RegisterTest, SharedTablesKeepTheOtherPagesFields) {
     const auto id = addHousehold("SAT", "1", "ION");
     savePage(db(), settings, id, 5, {{"AUTO1", "2"}, {"REM4", "1"}, {"ATBNR2", "3"}});
