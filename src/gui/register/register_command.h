@@ -1,0 +1,15 @@
+// The main form's "Gospodarii" command: opens the household register over the data
+// folder that start-up opened. The register form is created on first use and kept.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace rarove::gui {
+
+class TForm1;
+
+std::function<void()> householdRegisterCommand(TForm1& form1, QWidget* parent);
+
+}  // namespace rarove::gui
