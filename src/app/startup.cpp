@@ -239,7 +239,20 @@ std::vector<std::pair<std::string, std::int64_t>> resetCounters(db::Database& db
         // File and field come from the schema, never from outside.
         auto rs = db.query("SELECT MAX(" + reset.field + ") AS XX FROM " +
                            tableRef(db::Folder::Data, reset.file));
-        values.emplace_back(reset.key, rs.empty() ? 1 : nextIdentifier(rs.rows[0][0]));
+        std::int64_t next = rs.empty() ? 1 : nextIdentifier(rs.rows[0][0]);
+        if (reset.key == "IDANUL") {
+            // An undo identifier may have snapshots only of balances or debits, or none at
+            // all (a document without debit): every table that carries one counts, or a
+            // restart would hand the same identifier to a second document and cancelling
+            // one would undo the other.
+            for (const char* file : {"UndelSold.dbf", "UndelDebit.dbf", "Chitante.dbf"}) {
+                if (!db.tableExists(db::Folder::Data, file)) continue;
+                auto more =
+                    db.query("SELECT MAX(IDANUL) AS XX FROM " + tableRef(db::Folder::Data, file));
+                if (!more.empty()) next = std::max(next, nextIdentifier(more.rows[0][0]));
+            }
+        }
+        values.emplace_back(reset.key, next);
     }
     counters.update([&](db::IniFile& ini) {
         for (const auto& [key, value] : values)

@@ -176,6 +176,22 @@ TEST_F(StartupTest, SecondStartAltersNoSettingsOrCodes) {
     EXPECT_EQ(db::CounterFile(state.dataFolder).get("Server", "IDCOD"), "11");
 }
 
+// An undo identifier used only by balance snapshots or by a document without debit still
+// counts: the next document must get a new one.
+TEST_F(StartupTest, UndoCounterCountsEverySnapshotTableAndTheReceipts) {
+    prepare([&](db::Database& db) {
+        createFromSchema(db, "UndelDat.dbf");
+        createFromSchema(db, "UndelSold.dbf");
+        createFromSchema(db, "Chitante.dbf");
+        db.execute("INSERT INTO \"UndelDat.dbf\" (IDANUL, IDDAT) VALUES (4, 1)");
+        db.execute("INSERT INTO \"UndelSold.dbf\" (IDANUL, IDRES) VALUES (9, 1)");
+        db.execute("INSERT INTO \"Chitante.dbf\" (IDCHIT, IDANUL) VALUES (1, 12)");
+    });
+    const auto result = start();
+    ASSERT_EQ(result.outcome, StartupOutcome::Ready) << result.error;
+    EXPECT_EQ(db::CounterFile(state.dataFolder).get("Server", "IDANUL"), "13");
+}
+
 TEST_F(StartupTest, CountersAreResetPastTheLargestIdentifier) {
     prepare([&](db::Database& db) {
         createFromSchema(db, "Gospodar.dbf");
