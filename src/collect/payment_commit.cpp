@@ -1,0 +1,243 @@
+#include "collect/payment_commit.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "app/app_state.h"
+#include "app/startup.h"
+#include "app/text.h"
+#include "db/counters.h"
+#include "db/database.h"
+
+namespace rarove::collect {
+
+namespace {
+
+Refusal error(std::string_view title, const std::string& message) {
+    return Refusal(reg::RefusalKind::Error, std::string(title), message, "");
+}
+
+std::int64_t parseWhole(std::string_view text) {
+    const auto t = app::trim(text);
+    std::int64_t v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || p != t.data() + t.size()) return 0;
+    return v;
+}
+
+}  // namespace
+
+std::optional<Refusal> emptyPostingRefusal(const Posting& posting) {
+    if (!posting.lines.empty() && !app::trim(posting.lines.front().GRUPA).empty())
+        return std::nullopt;
+    return error(kConfirmCaption, "Nu ati facut nici o operatiune!" + std::string(app::kLineBreak) +
+                                      "Nu aveti ce opera...");
+}
+
+Confirmation openConfirmation(const Posting& posting, const HouseholdAccount& account) {
+    Confirmation c;
+    c.choice = kindChoices(posting.kind).front();
+    if (posting.kind == DocumentKind::Receipt && !posting.lines.empty())
+        c.number = std::to_string(posting.lines.front().NR);
+    c.payer = account.household().name;
+    c.date = account.date();
+    return c;
+}
+
+bool numberEditable(const Confirmation& confirmation) {
+    return confirmation.choice != "CHITANTA";
+}
+
+bool payerEditable(const Posting& posting) {
+    return posting.kind != DocumentKind::AccountingNote;
+}
+
+std::int64_t normaliseNumber(std::string_view text) {
+    return std::max<std::int64_t>(0, parseWhole(text));
+}
+
+std::string normalisePayer(std::string_view text) {
+    auto s = app::toUpperAscii(app::tidyName(text));
+    if (s.size() > 40) s = app::trim(s.substr(0, 40));
+    return s;
+}
+
+void checkConfirmation(db::CounterFile& counters, const Posting& posting,
+                       const Confirmation& confirmation) {
+    if (const auto closed = counters.get("VARIABILE", "ANINCHIS")) {
+        const auto text = app::trim(*closed);
+        const std::int64_t year = parseWhole(text);
+        if (!text.empty() && year != 0 && year >= static_cast<int>(confirmation.date.year()))
+            throw error(kClosedYearTitle, "Anul " + text + " este inchis!" +
+                                              std::string(app::kLineBreak) +
+                                              "Nu mai puteti lucra in el! Adios...");
+    }
+    if (normaliseNumber(confirmation.number) == 0)
+        throw Refusal::hint(std::string(kWrongNumber), std::string(kNumberControl));
+    if (app::tidyName(confirmation.payer).empty())
+        throw Refusal::hint(std::string(kMissingPayer), std::string(kPayerControl));
+    for (const auto& l : posting.lines)
+        if (app::trim(l.CODCLAS).empty())
+            throw Refusal::hint("Nu aveti Contul la " + l.GRUPA + "!" +
+                                    std::string(app::kLineBreak) +
+                                    "Apasati pe butonul Coduri clasificare si adaugati-l!",
+                                std::string(kGridControl));
+}
+
+void refreshClassificationCodes(db::Database& db, Posting& posting,
+                                const HouseholdAccount& account) {
+    const bool natural = account.household().type == reg::kPersonNatural;
+    for (auto& l : posting.lines)
+        l.CODCLAS = app::classificationCode(db, l.GRUPA, natural);
+}
+
+std::optional<Refusal> lineDetailsRefusal(db::Database& db, const Posting& posting,
+                                          std::string_view group) {
+    if (posting.lines.empty()) return error(kLineDetailsTitle, std::string(kNothingToModify));
+    if (!app::trim(app::classificationCode(db, group, true)).empty()) return std::nullopt;
+    return error(kLineDetailsTitle,
+                 "De aici puteti modifica numai impozitele!" + std::string(app::kLineBreak) +
+                     "Pentru alte taxe si amenzi, folositi butonul \"Modificare taxa / amenda\"" +
+                     std::string(app::kLineBreak) +
+                     "sau verificati daca ati trecut conturile la impozite !");
+}
+
+bool canPostPayments(app::Role role) {
+    return app::isLoggedIn(role);
+}
+
+CommitResult commitPosting(db::Database& db, db::CounterFile& counters,
+                           const HouseholdAccount& account, Posting& posting,
+                           const Confirmation& confirmation, const app::CurrentUser& user) {
+    if (!canPostPayments(user.role)) throw error(kConfirmCaption, std::string(kNotLoggedIn));
+    if (auto empty = emptyPostingRefusal(posting)) throw *empty;
+    checkConfirmation(counters, posting, confirmation);
+
+    CommitResult result;
+    result.kind = posting.kind;
+    std::vector<DocumentLine> lines = posting.lines;
+    if (posting.kind == DocumentKind::Receipt && confirmation.choice == "VIRAMENT") {
+        result.kind = DocumentKind::Transfer;
+        for (auto& l : lines) {
+            l.TIP = "V";
+            l.DOCJUS = "VIRAMENT";
+            l.SERIA.clear();
+            l.NR = 0;
+        }
+    }
+    const auto& h = account.household();
+    const std::int64_t typedNumber = normaliseNumber(confirmation.number);
+    const std::string payer = posting.kind == DocumentKind::AccountingNote
+                                  ? normalisePayer(h.name)
+                                  : normalisePayer(confirmation.payer);
+
+    db.transaction([&] {
+        // Two workstations may post for the same household at once: each computed its
+        // account from the balances it read. Writing balances computed from rows that have
+        // changed since would undo the other posting, so the rows are read again inside
+        // the unit (the writer lock keeps them still until it ends) and the commit is
+        // refused when they are not the ones the account was computed from.
+        if (readSourceRows(db, h.id) != account.source())
+            throw error(kConfirmCaption, std::string(kStaleAccount));
+
+        result.IDANUL = parseWhole(counters.allocate("SERVER", "IDANUL"));
+
+        // Undo snapshots: the rows as they are before the posting.
+        for (const auto& b : posting.FinalTmp)
+            db.execute(
+                "INSERT INTO UndelSold (IDANUL, IDRES, SUMA, REST, REDUC, SCUTIRE, DATOR, DEPOZ, "
+                "MAJOR, DATORI, DEPOZI, MAJORI) SELECT ?, IDRES, SUMA, REST, REDUC, SCUTIRE, "
+                "DATOR, DEPOZ, MAJOR, DATORI, DEPOZI, MAJORI FROM SoldCalc "
+                "WHERE IDGOS = ? AND IDRES = ?",
+                {result.IDANUL, h.id, b.IDRES});
+        for (const auto& f : posting.FTaxe)
+            db.execute(
+                "INSERT INTO UndelDat (IDANUL, IDDAT, SUMA, REST, REDUC, SUMA2, RESTINI) "
+                "SELECT ?, IDDAT, SUMA, REST, REDUC, SUMA2, RESTINI FROM Datorii "
+                "WHERE IDGOS = ? AND IDDAT = ?",
+                {result.IDANUL, h.id, f.IDDAT});
+        for (const auto& d : posting.FDebit)
+            db.execute(
+                "INSERT INTO UndelDebit (IDANUL, IDDEB, SUMAINI, SUMAC) "
+                "SELECT ?, IDDEB, SUMAINI, SUMAC FROM Debit WHERE IDGOS = ? AND IDDEB = ?",
+                {result.IDANUL, h.id, d.IDDEB});
+
+        // New balances.
+        for (const auto& b : posting.FinalTmp)
+            db.execute(
+                "UPDATE SoldCalc SET SUMA = ?, REST = ?, REDUC = ?, DATOR = ?, DEPOZ = ?, "
+                "MAJOR = ? WHERE IDRES = ?",
+                {b.SUMA, b.REST, b.REDUC, b.DATOR, b.DEPOZ, b.MAJOR, b.IDRES});
+        for (const auto& f : posting.FTaxe)
+            db.execute("UPDATE Datorii SET SUMA = ?, REST = ? WHERE IDDAT = ?",
+                       {f.SUMA, f.REST, f.IDDAT});
+        for (const auto& d : posting.FDebit)
+            db.execute("UPDATE Debit SET SUMAC = ? WHERE IDDEB = ?", {d.SUMAC, d.IDDEB});
+
+        result.IDCHIT = parseWhole(counters.allocate("SERVER", "IDCHIT"));
+
+        // The document's rows; a receipt takes the cashier's next number once.
+        bool numberTaken = false;
+        std::string series;
+        std::int64_t receiptNumber = 0;
+        result.rows.clear();
+        for (auto& l : lines) {
+            ReceiptRow r;
+            r.IDCHIT = result.IDCHIT;
+            r.IDGOS = h.id;
+            r.IDANUL = result.IDANUL;
+            if (l.TIP == "C") {
+                if (!numberTaken) {
+                    series = counters.get(user.name, "SERIA").value_or("");
+                    receiptNumber = parseWhole(counters.allocate(user.name, "CHIT"));
+                    numberTaken = true;
+                }
+                r.SERIA = series;
+                r.NR = receiptNumber;
+                l.SERIA = series;
+            } else {
+                r.SERIA = " - ";
+                r.NR = typedNumber;
+            }
+            l.NR = r.NR;
+            r.DATAI = confirmation.date;
+            r.SATUL = h.village;
+            r.ROL = h.rol;
+            r.NUMEP = h.name;
+            r.CNP = h.cnp;
+            r.ADRESA = h.address;
+            r.GRUPA = l.GRUPA;
+            r.DENUM = l.DENUM;
+            r.CODCLAS = l.CODCLAS;
+            r.TIPF = h.type == reg::kPersonNatural ? "F" : "J";
+            r.PLATNUME = payer;
+            r.INCANUME = user.name;
+            r.LEGITIMA = user.identityDocument;
+            r.RESTANTA = l.RESTANTA;
+            r.MAJOREST = posting.noIncrease ? 0 : l.MAJOREST;
+            r.DEPOZIT = l.DEPOZIT;
+            r.CURENT = l.CURENT;
+            r.MAJOR = posting.noIncrease ? 0 : l.MAJOR;
+            r.REDUCERE = l.REDUCERE;
+            r.TOTAL = l.TOTAL;
+            r.TIP = l.TIP;
+            db.execute(
+                "INSERT INTO Chitante (IDCHIT, IDGOS, IDANUL, SERIA, NR, DATAI, SATUL, ROL, GRUPA, "
+                "DENUM, CODCLAS, NUMEP, CNP, ADRESA, TIPF, PLATNUME, INCANUME, LEGITIMA, RESTANTA, "
+                "MAJOREST, DEPOZIT, CURENT, MAJOR, REDUCERE, TOTAL, TIP) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?)",
+                {r.IDCHIT,   r.IDGOS,    r.IDANUL,  r.SERIA,    r.NR,       isoDate(r.DATAI),
+                 r.SATUL,    r.ROL,      r.GRUPA,   r.DENUM,    r.CODCLAS,  r.NUMEP,
+                 r.CNP,      r.ADRESA,   r.TIPF,    r.PLATNUME, r.INCANUME, r.LEGITIMA,
+                 r.RESTANTA, r.MAJOREST, r.DEPOZIT, r.CURENT,   r.MAJOR,    r.REDUCERE,
+                 r.TOTAL,    r.TIP});
+            result.rows.push_back(std::move(r));
+        }
+    });
+    posting.lines = std::move(lines);
+    if (result.kind == DocumentKind::Transfer) posting.kind = DocumentKind::Transfer;
+    return result;
+}
+
+}  // namespace rarove::collect
