@@ -50,11 +50,11 @@ constexpr const char* kLineColumns =
     "IDCHIT, GRUPA, RESTANTA, MAJOREST AS PENR, DEPOZIT, CURENT, MAJOR AS PENA, REDUCERE, "
     "TOTAL";
 
-std::vector<DocumentLine> readLines(const db::ResultSet& rs) {
-    std::vector<DocumentLine> lines;
+std::vector<HistoryLine> readLines(const db::ResultSet& rs) {
+    std::vector<HistoryLine> lines;
     lines.reserve(rs.size());
     for (size_t r = 0; r < rs.size(); ++r) {
-        DocumentLine l;
+        HistoryLine l;
         l.idchit = asInt(rs.at(r, "IDCHIT"));
         l.group = asText(rs.at(r, "GRUPA"));
         l.arrears = asInt(rs.at(r, "RESTANTA"));
@@ -165,8 +165,8 @@ std::string cancelledLabel(std::string_view tip, std::string_view series, std::i
 
 // ---- history ----
 
-std::vector<DocumentLine> ReceiptHistory::linesOf(std::int64_t idchit) const {
-    std::vector<DocumentLine> out;
+std::vector<HistoryLine> ReceiptHistory::linesOf(std::int64_t idchit) const {
+    std::vector<HistoryLine> out;
     for (const auto& l : lines)
         if (l.idchit == idchit) out.push_back(l);
     return out;
@@ -383,7 +383,7 @@ std::vector<CancelledDocument> loadCancelled(db::Database& db, CancelledSort sor
     return list;
 }
 
-std::vector<DocumentLine> cancelledLines(db::Database& db, std::int64_t idchit) {
+std::vector<HistoryLine> cancelledLines(db::Database& db, std::int64_t idchit) {
     return readLines(db.query(std::string("SELECT ") + kLineColumns +
                                   " FROM \"ChitAnul.dbf\" WHERE IDCHIT=? ORDER BY IDCHIT",
                               {idchit}));

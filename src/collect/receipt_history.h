@@ -76,7 +76,7 @@ std::string cancelledLabel(std::string_view tip, std::string_view series, std::i
 
 // ---- history ----
 // One row of the lower grid: a line of a document.
-struct DocumentLine {
+struct HistoryLine {
     std::int64_t idchit = 0;
     std::string group;                  // GRUPA
     std::int64_t arrears = 0;           // RESTANTA ("Rest.")
@@ -103,10 +103,10 @@ struct ReceiptHistory {
     // a posting never writes) make separate entries, as the grid groups them.
     std::vector<HistoryDocument> documents;
     // Every line of the scope, in the order the rows stand in the table.
-    std::vector<DocumentLine> lines;
+    std::vector<HistoryLine> lines;
 
     // The lines of one document (the lower grid once that document is selected).
-    std::vector<DocumentLine> linesOf(std::int64_t idchit) const;
+    std::vector<HistoryLine> linesOf(std::int64_t idchit) const;
     const HistoryDocument* find(std::int64_t idchit) const;
 };
 
@@ -194,7 +194,7 @@ std::vector<CancelledDocument> loadCancelled(db::Database& db,
 
 // The lines of a cancelled document (the lower grid: "Grupa", "Rest.", "Majorari", "Avans",
 // "Curent", "Majorari", "Reducere", "Suma").
-std::vector<DocumentLine> cancelledLines(db::Database& db, std::int64_t idchit);
+std::vector<HistoryLine> cancelledLines(db::Database& db, std::int64_t idchit);
 
 // The landscape summary "CENTRALIZATOR CHITANTE ANULATE" of the list as shown.
 struct CancelledSummaryRow {
