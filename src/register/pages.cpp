@@ -386,11 +386,17 @@ void createEmptyPages(db::Database& db, const app::Settings& settings, std::int6
     });
 }
 
-std::int64_t setVillageQuantity(db::Database& db, std::string_view village, int fee,
-                                std::string_view quantity) {
-    const std::string v = app::trim(village);
-    if (v.empty())
+void checkVillageQuantity(const app::Settings& settings, std::string_view village) {
+    if (app::trim(village).empty())
         throw Refusal::hint(std::string(kChooseVillageFirst), std::string(kVillageControl));
+    if (settings.adminBlocked())
+        throw Refusal(RefusalKind::Error, std::string(kLockedTitle), std::string(kLockedText), "");
+}
+
+std::int64_t setVillageQuantity(db::Database& db, const app::Settings& settings,
+                                std::string_view village, int fee, std::string_view quantity) {
+    checkVillageQuantity(settings, village);
+    const std::string v = app::trim(village);
     if (fee < 1 || fee > static_cast<int>(kOtherFees.size()))
         throw std::out_of_range("Taxa " + std::to_string(fee) + " nu exista");
     const auto scaled = readScaled(quantity);

@@ -102,12 +102,18 @@ inline constexpr std::string_view kCreditAndArrears = "Nu puteti avea si sold si
 // Creates the seven page rows of a new household with the defaults of a new row.
 void createEmptyPages(db::Database& db, const app::Settings& settings, std::int64_t id);
 
+// The refusals of the bulk quantity that need no answer from the user, checked before
+// anything is asked: a blank village (kChooseVillageFirst at the village selector), then
+// the ADMINBLOCAT lock (error "Modificare matricola"), which forbids every change of the
+// declaration pages.
+void checkVillageQuantity(const app::Settings& settings, std::string_view village);
+
 // Bulk fixed quantity of page 7: sets LIN<fee> of PAG7.dbf to the quantity for every
 // household of the village that has a page 7 row (no row is created). `fee` is 1 to 6
-// (kOtherFees). Refuses kChooseVillageFirst at the village selector for a blank village.
-// Returns the number of rows set. One unit of work.
-std::int64_t setVillageQuantity(db::Database& db, std::string_view village, int fee,
-                                std::string_view quantity);
+// (kOtherFees). Refuses as checkVillageQuantity, and a quantity that is not a number
+// (hint at "cantitatea"). Returns the number of rows set. One unit of work.
+std::int64_t setVillageQuantity(db::Database& db, const app::Settings& settings,
+                                std::string_view village, int fee, std::string_view quantity);
 
 inline constexpr std::string_view kVillageControl = "SatCombo";
 inline constexpr std::string_view kChooseVillageFirst = "Alegeti mai intai o localitate!";

@@ -230,7 +230,7 @@ TEST_F(RegisterTest, BulkQuantityOnlyForRowsThatExistInTheVillage) {
     savePage(db(), settings, a, 7, {{"LIN3", "7"}, {"LIN1", "4"}});
     db().execute("DELETE FROM \"PAG7.dbf\" WHERE IDGOS = ?", {c});
 
-    EXPECT_EQ(setVillageQuantity(db(), "SAT", 3, "2"), 2);
+    EXPECT_EQ(setVillageQuantity(db(), settings, "SAT", 3, "2"), 2);
     EXPECT_EQ(value("PAG7.dbf", "LIN3", a), "2");
     EXPECT_EQ(value("PAG7.dbf", "LIN1", a), "4");
     EXPECT_EQ(value("PAG7.dbf", "LIN3", b), "2");
@@ -238,9 +238,22 @@ TEST_F(RegisterTest, BulkQuantityOnlyForRowsThatExistInTheVillage) {
     EXPECT_EQ(value("PAG7.dbf", "LIN3", other), "0");
 
     std::string control;
-    EXPECT_EQ(refusalOf([&] { setVillageQuantity(db(), " ", 3, "2"); }, &control),
+    EXPECT_EQ(refusalOf([&] { setVillageQuantity(db(), settings, " ", 3, "2"); }, &control),
               "Alegeti mai intai o localitate!");
     EXPECT_EQ(control, "SatCombo");
+
+    // The settings lock forbids the bulk change as it forbids saving a page.
+    counters->set("Server", "ADMINBLOCAT", "DA");
+    reloadSettings();
+    try {
+        setVillageQuantity(db(), settings, "SAT", 3, "9");
+        ADD_FAILURE() << "the locked settings did not refuse the bulk quantity";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.kind(), RefusalKind::Error);
+        EXPECT_EQ(r.title(), "Modificare matricola");
+    }
+    EXPECT_EQ(value("PAG7.dbf", "LIN3", a), "2");
+    EXPECT_EQ(value("PAG7.dbf", "LIN3", b), "2");
     EXPECT_EQ(fixedQuantityQuestion("SAT", "PSI", "2"),
               "Punem la toata localitatea SAT la taxa PSI\r cantitatea 2 ?");
 }

@@ -31,6 +31,7 @@
 #include "gui/app/terori.h"
 #include "gui/register/declaration_page.h"
 #include "gui/register/taddgosf.h"
+#include "gui/register/tfaddtaxafixa.h"
 #include "gui/register/vehicle_forms.h"
 #include "register/pages.h"
 
@@ -92,6 +93,7 @@ TGospodarii::TGospodarii(app::AppState& state, app::Settings& settings, db::Data
     setModal(true);
     AddGosF_ = new TAddGosF(this);
     DetaliiAutoF_ = new TDetaliiAutoF(this);
+    FAddTaxaFixa_ = new TFAddTaxaFixa(this);
 
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(10, 10, 10, 10);
@@ -152,6 +154,15 @@ TGospodarii::TGospodarii(app::AppState& state, app::Settings& settings, db::Data
         connect(page, &DeclarationPage::discardRequested, this, [this, p] { discardPage(p); });
     }
     buildVehiclePanel(declarationPages_[5]);
+    {
+        auto* row = new QHBoxLayout;
+        BTaxaFixa_ = pushButton(QStringLiteral("Adauga la Alte taxe o cantitate fi&xa"),
+                                "BTaxaFixa", declarationPages_[7], 300);
+        row->addWidget(BTaxaFixa_);
+        row->addStretch(1);
+        declarationPages_[7]->extraArea()->addLayout(row);
+        connect(BTaxaFixa_, &QPushButton::clicked, this, &TGospodarii::BTaxaFixaClick);
+    }
     auto* inYear = new QWidget(Pages_);
     inYear->setObjectName(QStringLiteral("PaginaInTimpulAnului"));
     Pages_->addWidget(inYear);
@@ -828,6 +839,38 @@ void TGospodarii::AutoDelClick() {
         const auto last = vehicles_.remove(*id);
         reloadVehicles(last);
     });
+}
+
+// ---- the bulk quantity of page 7 ----
+
+void TGospodarii::BTaxaFixaClick() {
+    const std::string village =
+        SatCombo_->currentIndex() >= 0 ? ss(SatCombo_->currentText()) : std::string();
+    // The village selector is on the identification page, out of sight here: a complaint
+    // about it points at the button.
+    const auto at = [this](const std::string&) -> QWidget* { return BTaxaFixa_; };
+    if (!guarded(
+            this, [&] { reg::checkVillageQuantity(settings_, village); }, at))
+        return;
+    // The page is read back afterwards: unsaved edits of it are saved or dropped first.
+    const DeclarationPage* page = declarationPage(shownPage_);
+    const bool edited = page && page->modified();
+    if (!leavePage(false)) return;
+    if (edited) loadPage(shownPage_);
+    if (!FAddTaxaFixa_->runQuantity()) return;
+    const QString fee = FAddTaxaFixa_->fee();
+    const QString quantity = FAddTaxaFixa_->amount();
+    if (!TErori::confirmationQuestion(
+            qs(reg::kFixedQuantityTitle),
+            qs(reg::fixedQuantityQuestion(village, ss(fee), ss(quantity))), this))
+        return;
+    const int feeNumber = FAddTaxaFixa_->feeIndex() + 1;
+    if (!guarded(
+            this,
+            [&] { reg::setVillageQuantity(db_, settings_, village, feeNumber, ss(quantity)); }, at))
+        return;
+    if (shownPage_ == 7) loadPage(7);
+    TErori::informationMessage(qs(reg::kFixedQuantityTitle), qs(reg::kFixedQuantityDone), this);
 }
 
 }  // namespace rarove::gui

@@ -1,7 +1,8 @@
 // TGospodarii ("Taxe si Impozite"): the household register. The identification page with
 // the household list, its filters and name search, adding, changing and deleting a
 // household; the navigator of the declaration pages on the left; the eleven declaration
-// pages with their unsaved-changes question; the vehicle details of page 5.
+// pages with their unsaved-changes question; the vehicle details of page 5; the bulk
+// quantity of page 7 for a whole village.
 #pragma once
 
 #include <QDialog>
@@ -40,6 +41,7 @@ namespace rarove::gui {
 class DeclarationPage;
 class TAddGosF;
 class TDetaliiAutoF;
+class TFAddTaxaFixa;
 
 class TGospodarii : public RegisterDialog {
     Q_OBJECT
@@ -109,6 +111,7 @@ private:
     void AutoDelClick();
     void reloadVehicles(std::optional<std::int64_t> positionOn);
     std::optional<std::int64_t> currentVehicle() const;
+    void BTaxaFixaClick();
 
     app::AppState& state_;
     app::Settings& settings_;
@@ -131,6 +134,7 @@ private:
 
     TAddGosF* AddGosF_;
     TDetaliiAutoF* DetaliiAutoF_;
+    TFAddTaxaFixa* FAddTaxaFixa_;
 
     QListWidget* ListView1_;
     QWidget* Bar_;
@@ -162,6 +166,7 @@ private:
     QHBoxLayout* assessmentArea_;
 
     QTableWidget* AutoGrid_ = nullptr;
+    QPushButton* BTaxaFixa_ = nullptr;
 };
 
 }  // namespace rarove::gui
