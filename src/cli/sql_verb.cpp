@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/folders.h"
+#include "cli/register_session.h"
 #include "cli/verbs.h"
 #include "db/database.h"
 
@@ -39,51 +40,19 @@ db::Value parseParam(const std::string& s) {
     return s;
 }
 
-void jsonString(std::ostream& os, const std::string& s) {
-    os << '"';
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                os << "\\\"";
-                break;
-            case '\\':
-                os << "\\\\";
-                break;
-            case '\n':
-                os << "\\n";
-                break;
-            case '\r':
-                os << "\\r";
-                break;
-            case '\t':
-                os << "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    os << buf;
-                } else {
-                    os << static_cast<char>(c);
-                }
-        }
-    }
-    os << '"';
-}
-
 void printJson(std::ostream& os, const db::ResultSet& rs) {
     os << "[";
     for (size_t r = 0; r < rs.rows.size(); ++r) {
         os << (r ? ",\n {" : "\n {");
         for (size_t c = 0; c < rs.columns.size(); ++c) {
             if (c) os << ", ";
-            jsonString(os, rs.columns[c]);
+            writeJsonString(os, rs.columns[c]);
             os << ": ";
             const auto& v = rs.rows[r][c];
             if (db::isNull(v))
                 os << "null";
             else if (std::holds_alternative<std::string>(v))
-                jsonString(os, std::get<std::string>(v));
+                writeJsonString(os, std::get<std::string>(v));
             else
                 os << db::toText(v);
         }
