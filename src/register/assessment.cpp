@@ -122,8 +122,8 @@ std::string PageRecord::text(std::string_view field) const {
     return app::trim(db::toText(*v));
 }
 
-Household Household::fromRecord(const PageRecord& g) {
-    Household h;
+AssessedHousehold AssessedHousehold::fromRecord(const PageRecord& g) {
+    AssessedHousehold h;
     h.id = g.whole("IDGOS");
     h.village = g.text("SATUL");
     h.rol = g.text("ROL");
@@ -278,7 +278,7 @@ int rankOr(std::string_view text, int fallback) {
     return r < 0 ? fallback : r;
 }
 
-void extravilanLand(const Household& h, const PageRecord& p1, const Rates& rates,
+void extravilanLand(const AssessedHousehold& h, const PageRecord& p1, const Rates& rates,
                     std::vector<ComputedDue>& dues) {
     static const std::array<std::string_view, 11> names = {"Teren arabil",
                                                            "Pasuni - fanete",
@@ -314,7 +314,7 @@ void extravilanLand(const Household& h, const PageRecord& p1, const Rates& rates
     }
 }
 
-void buildings(const Household& h, const PageRecord& p2, const Rates& rates,
+void buildings(const AssessedHousehold& h, const PageRecord& p2, const Rates& rates,
                std::vector<ComputedDue>& dues) {
     Fixed quantity = 0, t = 0;
     if (!h.legalPerson) {
@@ -355,7 +355,7 @@ void buildings(const Household& h, const PageRecord& p2, const Rates& rates,
                            rates.buildingReduction, withheld));
 }
 
-void annexes(const Household& h, const PageRecord& p2, const Rates& rates,
+void annexes(const AssessedHousehold& h, const PageRecord& p2, const Rates& rates,
              std::vector<ComputedDue>& dues) {
     Fixed quantity = 0, t = 0;
     if (!h.legalPerson) {
@@ -415,7 +415,7 @@ ComputedDue floatingDue(std::string name, std::string_view unit, double quantity
     return d;
 }
 
-void intravilanLand(const Household& h, const PageRecord& p4, const Rates& rates,
+void intravilanLand(const AssessedHousehold& h, const PageRecord& p4, const Rates& rates,
                     std::vector<ComputedDue>& dues) {
     const bool legalWithheld = h.legalPerson && !rates.legalPersonsReduction;
     {
@@ -464,8 +464,8 @@ void otherFees(const PageRecord& p7, const Rates& rates, std::vector<ComputedDue
 
 }  // namespace
 
-std::vector<ComputedDue> computeDues(const Household& household, const HouseholdPages& pages,
-                                     const Rates& rates) {
+std::vector<ComputedDue> computeDues(const AssessedHousehold& household,
+                                     const HouseholdPages& pages, const Rates& rates) {
     std::vector<ComputedDue> dues;
     dues.reserve(150);
     extravilanLand(household, pages.pag1, rates, dues);
@@ -684,7 +684,7 @@ bool Assessment::assessHousehold(std::int64_t householdId, HouseholdWrites* writ
                     });
         if (!found)
             throw db::ValueError("Gospodaria " + std::to_string(householdId) + " nu exista.");
-        const Household h = Household::fromRecord(gospodar);
+        const AssessedHousehold h = AssessedHousehold::fromRecord(gospodar);
         lastName_ = h.name;
         if (h.rol.empty()) return;
         assessed = true;

@@ -86,8 +86,10 @@ private:
     std::unordered_map<std::string, db::Value> fields_;
 };
 
-// The household's own data that the assessment reads (Gospodar.dbf).
-struct Household {
+// The household's own data that the assessment reads (Gospodar.dbf). Not the register's
+// Household: the two must not share a name, or the program would hold two classes of one
+// name.
+struct AssessedHousehold {
     std::int64_t id = 0;             // IDGOS
     std::string village;             // SATUL
     std::string rol;                 // ROL, trimmed
@@ -100,7 +102,7 @@ struct Household {
     bool vehiclesExempt = false;     // SCAUTO
     std::int64_t landExemption = 0;  // SCTE, lei spread over the extravilan categories
 
-    static Household fromRecord(const PageRecord& gospodar);
+    static AssessedHousehold fromRecord(const PageRecord& gospodar);
 };
 
 // The stored pages of one household, by table.
@@ -168,8 +170,8 @@ Fixed applyAge(Fixed value, int yearOfUse, int taxYear);
 // Every due of the categories computed from the pages (everything but the fee arrears),
 // in the order the rows are written: extravilan land, buildings, annexes, intravilan
 // land, means of transport, pasture, other fees.
-std::vector<ComputedDue> computeDues(const Household& household, const HouseholdPages& pages,
-                                     const Rates& rates);
+std::vector<ComputedDue> computeDues(const AssessedHousehold& household,
+                                     const HouseholdPages& pages, const Rates& rates);
 
 // ---------------------------------------------------------------- texts
 

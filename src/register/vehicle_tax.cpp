@@ -86,8 +86,8 @@ std::string vesselName(int line) {
     return std::string(kVessels[line - 1]);
 }
 
-void appendVehicleDues(const Household& household, const PageRecord& pag5, const Rates& rates,
-                       std::vector<ComputedDue>& dues) {
+void appendVehicleDues(const AssessedHousehold& household, const PageRecord& pag5,
+                       const Rates& rates, std::vector<ComputedDue>& dues) {
     const bool exempt = household.vehiclesExempt;
     const bool withheld = exempt || (household.legalPerson && !rates.legalPersonsReduction);
     auto add = [&](std::string name, std::string_view unit, Fixed quantity, Fixed tax) {

@@ -28,7 +28,7 @@ std::string vesselName(int line);
 // Appends the 118 vehicle dues of the household, in page order: classes 1 to 11 and 14 to
 // 23, tractors 1 to 4, buses 1 and 2, lorries column A then B, road trains column A then B,
 // vessels 1 to 13.
-void appendVehicleDues(const Household& household, const PageRecord& pag5, const Rates& rates,
-                       std::vector<ComputedDue>& dues);
+void appendVehicleDues(const AssessedHousehold& household, const PageRecord& pag5,
+                       const Rates& rates, std::vector<ComputedDue>& dues);
 
 }  // namespace rarove::reg

@@ -67,7 +67,7 @@ TEST(BuildingValue, CasesOfTheRule) {
 }
 
 struct Fixture {
-    Household household;
+    AssessedHousehold household;
     HouseholdPages pages;
     Rates rates;
     Fixture() {

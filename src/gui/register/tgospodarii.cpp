@@ -29,6 +29,7 @@
 #include "gui/app/form_keys.h"
 #include "gui/app/tcontor.h"
 #include "gui/app/terori.h"
+#include "gui/register/assessment_buttons.h"
 #include "gui/register/declaration_page.h"
 #include "gui/register/taddgosf.h"
 #include "gui/register/tfaddtaxafixa.h"
@@ -140,6 +141,9 @@ TGospodarii::TGospodarii(app::AppState& state, app::Settings& settings, db::Data
     Pages_ = new QStackedWidget(this);
     Pages_->setObjectName(QStringLiteral("PageControl1"));
     Pages_->addWidget(buildIdentificationPage());
+    new AssessmentButtons({this, SatCombo_, CapGosp_, ROLEd_, [this] { return current(); },
+                           [this]() -> const std::vector<reg::Household>& { return households_; }},
+                          assessmentArea_, settings_, db_, counters);
     declarationPages_.assign(reg::kLastPage + 1, nullptr);
     const auto preview = [this](bool annex, const std::string& area, int material,
                                 const std::string& zone, const std::string& rank) {
