@@ -13,6 +13,7 @@
 #include "gui/app/tform3.h"
 #include "gui/app/tform4.h"
 #include "gui/cash/tfclasificare.h"
+#include "gui/collect/history_forms.h"
 #include "gui/register/register_command.h"
 
 namespace {
@@ -72,6 +73,11 @@ int main(int argc, char** argv) {
         QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
     });
     form3.setCommand(rarove::gui::TForm3::Command::SalvareRestaurare, [form21] { form21->exec(); });
+    form3.setCommand(rarove::gui::TForm3::Command::ChitanteAnulate, [&] {
+        if (auto* db = form1.database())
+            rarove::gui::TFChitAnul::open(
+                *db, rarove::gui::qs(form1.settings().text("PrimariaLab")), &form3);
+    });
     form3.setCommand(rarove::gui::TForm3::Command::Gospodarii,
                      rarove::gui::householdRegisterCommand(form1, &form3));
 
