@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionHeader>
 
 #include "gui/register/register_widgets.h"
 
@@ -97,6 +99,11 @@ int AccountGridModel::enteredColumn() const {
     return static_cast<int>(columns_.size()) - 1;
 }
 
+bool AccountGridModel::moneyColumn(int column) const {
+    return column >= 0 && column < static_cast<int>(columns_.size()) &&
+           columns_[static_cast<std::size_t>(column)].money;
+}
+
 int AccountGridModel::rows() const {
     if (!account_) return 0;
     switch (grid_) {
@@ -184,7 +191,10 @@ QWidget* EnteredAmountDelegate::createEditor(QWidget* parent, const QStyleOption
 
 AccountGridView::AccountGridView(AccountGridModel* model, QWidget* parent)
     : QTableView(parent), model_(model) {
+    setHorizontalHeader(new BandHeader(this));
     setModel(model);
+    for (int c = 0; c < model->columnCount(); ++c)
+        setColumnWidth(c, model->moneyColumn(c) ? 92 : 96);
     setItemDelegateForColumn(model->enteredColumn(), new EnteredAmountDelegate(this));
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -243,6 +253,57 @@ void AccountGridView::moveToNextRow() {
     } else {
         focusNextChild();
     }
+}
+
+}  // namespace rarove::gui
+
+namespace rarove::gui {
+
+BandHeader::BandHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+QSize BandHeader::sizeHint() const {
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(s.height() * 2);
+    return s;
+}
+
+QString BandHeader::bandOf(int logicalIndex) const {
+    return model() ? model()->headerData(logicalIndex, Qt::Horizontal, Qt::UserRole).toString()
+                   : QString();
+}
+
+void BandHeader::paintSection(QPainter* painter, const QRect& rect, int section) const {
+    const QString band = bandOf(section);
+    if (band.isEmpty()) {
+        QHeaderView::paintSection(painter, rect, section);
+        return;
+    }
+    const int half = rect.height() / 2;
+    // The band spans the visual neighbours that carry the same band.
+    int first = visualIndex(section), last = first;
+    while (first > 0 && bandOf(logicalIndex(first - 1)) == band)
+        --first;
+    while (last + 1 < count() && bandOf(logicalIndex(last + 1)) == band)
+        ++last;
+    const int left = sectionViewportPosition(logicalIndex(first));
+    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = QRect(left, rect.top(), right - left, half);
+    opt.text = band;
+    opt.textAlignment = Qt::AlignCenter;
+    opt.section = section;
+    painter->save();
+    painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), half));
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
+    painter->save();
+    painter->setClipRect(rect.adjusted(0, half, 0, 0));
+    QHeaderView::paintSection(painter, rect.adjusted(0, half, 0, 0), section);
+    painter->restore();
 }
 
 }  // namespace rarove::gui

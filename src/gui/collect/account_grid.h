@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
@@ -23,6 +24,8 @@ public:
     collect::Grid grid() const { return grid_; }
     // The column of "ACHITA".
     int enteredColumn() const;
+    // A column of whole lei (right-aligned).
+    bool moneyColumn(int column) const;
     // Rows of the working set.
     int rows() const;
 
@@ -82,6 +85,26 @@ protected:
 private:
     void moveToNextRow();
     AccountGridModel* model_;
+};
+
+}  // namespace rarove::gui
+
+namespace rarove::gui {
+
+// A grid heading with bands: a column whose model gives a band text (Qt::UserRole of the
+// horizontal header) shows it above its own heading, spread over the neighbouring columns
+// of the same band.
+class BandHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit BandHeader(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    QString bandOf(int logicalIndex) const;
 };
 
 }  // namespace rarove::gui

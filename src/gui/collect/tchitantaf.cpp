@@ -16,6 +16,7 @@
 #include "db/database.h"
 #include "gui/app/terori.h"
 #include "gui/cash/tfclasificare.h"
+#include "gui/collect/account_grid.h"
 
 namespace rarove::gui {
 
@@ -129,7 +130,7 @@ TChitantaF::TChitantaF(db::Database& db, db::CounterFile& counters,
       opened_(collect::openConfirmation(posting, account)) {
     setObjectName(QStringLiteral("TChitantaF"));
     setWindowTitle(qs(collect::kConfirmCaption));
-    setMinimumSize(860, 420);
+    setMinimumSize(900, 420);
     const auto& h = account.household();
 
     auto* root = new QVBoxLayout(this);
@@ -194,17 +195,23 @@ TChitantaF::TChitantaF(db::Database& db, db::CounterFile& counters,
     DinData_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     DinData_->setDate(toQDate(opened_.date));
     form->addWidget(DinData_, 3, 5);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+    form->setColumnStretch(5, 1);
     root->addLayout(form);
 
     model_ = new PostingLinesModel(posting_, this);
     Grid_ = new QTableView(this);
     Grid_->setObjectName(QStringLiteral("Grid"));
+    Grid_->setHorizontalHeader(new BandHeader(Grid_));
     Grid_->setModel(model_);
+    for (int c = 1; c < kLineColumnCount; ++c)
+        Grid_->setColumnWidth(c, c == 2 ? 100 : 70);
     Grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid_->verticalHeader()->setVisible(false);
-    Grid_->setColumnWidth(0, 220);
+    Grid_->setColumnWidth(0, 200);
     root->addWidget(Grid_, 1);
 
     auto* total = new QHBoxLayout;

@@ -137,7 +137,8 @@ TGospodarieF::TGospodarieF(app::AppState& state, app::Settings& settings, db::Da
         grids_[i] = new AccountGridView(models_[i], this);
         grids_[i]->setObjectName(QLatin1String(names[i]));
         grids_[i]->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        grids_[i]->setColumnWidth(i == 0 ? 0 : 1, 220);
+        grids_[i]->setColumnWidth(i == 0 ? 0 : 1, 230);
+        if (i > 0) grids_[i]->setColumnWidth(3, 150);  // "Explicatii"
         caption->setBuddy(grids_[i]);
         root->addWidget(grids_[i], i == 0 ? 2 : 3);
         connect(models_[i], &AccountGridModel::enteredChanged, this, &TGospodarieF::showTotals);
