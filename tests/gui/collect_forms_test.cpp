@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <memory>
 
 #include "collect/collect_fixture.h"
@@ -269,6 +270,52 @@ TEST_F(CollectFormsTest, BalancesChangedMeanwhileAreRecalculatedAndNothingIsWrit
     EXPECT_EQ(form->account()->fees.at(0).DEPLATA, 20);
     EXPECT_EQ(label("ValoareaIncasata"), "0");
     EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(CollectFormsTest, LineDetailsMoveAnAmountBetweenPartsAndKeepTheTotal) {
+    choosePopIon();
+    form->grid(Grid::Taxes)->setFocus();
+    typeAtFocus(form.get(), "1000");
+    enter(form.get());
+    MessageAnswerer answers;
+    test::whileModal(
+        [&](QDialog& d) {
+            auto* grid = child<QWidget>(&d, "Grid");
+            grid->setFocus();
+            // Enter on the grid opens the details of the line under the cursor.
+            test::whileModal(
+                [&](QDialog& w) {
+                    EXPECT_EQ(w.windowTitle(), "Detalii / Modificari");
+                    auto* save = child<QPushButton>(&w, "BMemoreaza");
+                    EXPECT_FALSE(save->isEnabled());
+                    auto* curent = child<QLineEdit>(&w, "CURENT");
+                    ASSERT_EQ(curent->text(), "871");
+                    curent->setFocus();
+                    test::clearByKeys(curent);
+                    test::typeText(curent, "881");
+                    EXPECT_TRUE(save->isEnabled());
+                    save->click();  // 10 too many: refused, the window stays
+                    EXPECT_TRUE(w.isVisible());
+                    ASSERT_EQ(answers.shown.size(), 1u);
+                    EXPECT_EQ(answers.shown[0].text,
+                              "Suma totala incasata trebuie sa fie 1000!\n"
+                              "Acum aveti suma 1010. Mai studiati problema...");
+                    test::clearByKeys(curent);
+                    test::typeText(curent, "861");
+                    auto* sold = child<QLineEdit>(&w, "DEPOZIT");
+                    test::clearByKeys(sold);
+                    test::typeText(sold, "10");
+                    save->click();
+                    EXPECT_FALSE(w.isVisible());
+                },
+                [&] { enter(&d); });
+            EXPECT_EQ(d.findChild<QTableView*>("Grid")->model()->index(0, 6).data().toString(),
+                      "861");
+            child<QPushButton>(&d, "BOpereaza")->click();
+        },
+        [&] { child<QPushButton>(form.get(), "BOpereaza")->click(); });
+    EXPECT_EQ(value("SELECT CURENT || '/' || DEPOZIT || '/' || TOTAL FROM Chitante"),
+              "861/10/1000");
 }
 
 TEST_F(CollectFormsTest, Screenshots) {

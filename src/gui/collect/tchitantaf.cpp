@@ -17,6 +17,7 @@
 #include "gui/app/terori.h"
 #include "gui/cash/tfclasificare.h"
 #include "gui/collect/account_grid.h"
+#include "gui/collect/tfmodificare.h"
 
 namespace rarove::gui {
 
@@ -232,7 +233,6 @@ TChitantaF::TChitantaF(db::Database& db, db::CounterFile& counters,
     Coduri_->setObjectName(QStringLiteral("BCoduri"));
     Detalii_ = new QPushButton(QStringLiteral("Detalii / &Modificari"), this);
     Detalii_->setObjectName(QStringLiteral("BDetalii"));
-    Detalii_->setEnabled(false);  // the line details window is not part of this screen yet
     buttons->addWidget(Opereaza_);
     buttons->addWidget(Renunt_);
     buttons->addStretch(1);
@@ -256,6 +256,8 @@ TChitantaF::TChitantaF(db::Database& db, db::CounterFile& counters,
     connect(Opereaza_, &QPushButton::clicked, this, &TChitantaF::OpereazaClick);
     connect(Renunt_, &QPushButton::clicked, this, &QDialog::reject);
     connect(Coduri_, &QPushButton::clicked, this, &TChitantaF::CoduriClick);
+    connect(Detalii_, &QPushButton::clicked, this, &TChitantaF::DetaliiClick);
+    connect(Grid_, &QAbstractItemView::doubleClicked, this, &TChitantaF::DetaliiClick);
     KindChange();
     Kind_->setFocus(Qt::OtherFocusReason);
 }
@@ -299,6 +301,24 @@ void TChitantaF::OpereazaClick() {
         showRefusal(r, controlOf(r.control()), this);
     } catch (const std::exception& e) {
         TErori::errorMessage(qs(collect::kConfirmCaption), QString::fromUtf8(e.what()), this);
+    }
+}
+
+void TChitantaF::DetaliiClick() {
+    const int row = Grid_->currentIndex().isValid() ? Grid_->currentIndex().row() : 0;
+    const std::string group = row < static_cast<int>(posting_.lines.size())
+                                  ? posting_.lines[static_cast<std::size_t>(row)].GRUPA
+                                  : std::string();
+    std::optional<reg::Refusal> refusal;
+    if (!guarded(this, [&] { refusal = collect::lineDetailsRefusal(db_, posting_, group); }))
+        return;
+    if (refusal) {
+        showRefusal(*refusal, Grid_, this);
+        return;
+    }
+    if (TFModificare::edit(account_, posting_, group, this)) {
+        model_->reload();
+        Grid_->setCurrentIndex(model_->index(row, 0));
     }
 }
 

@@ -64,6 +64,7 @@ private:
     void KindChange();
     void OpereazaClick();
     void CoduriClick();
+    void DetaliiClick();
     QWidget* controlOf(const std::string& control);
 
     db::Database& db_;
