@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
 #include <memory>
 
 #include "collect/collect_fixture.h"
@@ -316,6 +317,62 @@ TEST_F(CollectFormsTest, LineDetailsMoveAnAmountBetweenPartsAndKeepTheTotal) {
         [&] { child<QPushButton>(form.get(), "BOpereaza")->click(); });
     EXPECT_EQ(value("SELECT CURENT || '/' || DEPOZIT || '/' || TOTAL FROM Chitante"),
               "861/10/1000");
+}
+
+TEST_F(CollectFormsTest, RefusedConfirmationsStayOpenAndWriteNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Grid grid;
+        const char* amount;
+        const char* kind;     // the chooser's first item
+        const char* message;  // a balloon when `at` is set, else an error message
+        const char* at;
+    };
+    const Case cases[] = {
+        {"payment order without a number", [] {}, Grid::Fees, "-10", "Ordin de plata",
+         "Numar incorect!", "Nr"},
+        {"group without a classification code",
+         [this] { database->execute("UPDATE CODCL SET CODCLF = '' WHERE GRUPA = 'Paza'"); },
+         Grid::Fees, "30", "CHITANTA", "Nu aveti Contul la Paza!", "Grid"},
+        {"closed year", [this] { counters->set("VARIABILE", "ANINCHIS", "2010"); }, Grid::Taxes,
+         "100", "CHITANTA", "Anul 2010 este inchis!\nNu mai puteti lucra in el! Adios...", nullptr},
+    };
+    // The arrangements add up, in the order of the checks: each case fails at its own.
+    choosePopIon();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        form->recalculate();
+        form->grid(c.grid)->setFocus();
+        typeAtFocus(form.get(), c.amount);
+        enter(form.get());
+        MessageAnswerer answers;
+        test::whileModal(
+            [&](QDialog& d) {
+                EXPECT_EQ(child<QComboBox>(&d, "Kind")->currentText(), c.kind);
+                child<QPushButton>(&d, "BOpereaza")->click();
+                EXPECT_TRUE(d.isVisible());
+                auto& balloon = gui::BalloonHint::instance();
+                if (c.at) {
+                    EXPECT_TRUE(balloon.isVisible());
+                    EXPECT_TRUE(balloon.text().startsWith(c.message))
+                        << balloon.text().toStdString();
+                    EXPECT_EQ(d.focusWidget()->objectName(), c.at);
+                } else {
+                    ASSERT_EQ(answers.shown.size(), 1u);
+                    EXPECT_EQ(answers.shown[0].title, "Memorare chitanta");
+                    EXPECT_EQ(answers.shown[0].text, c.message);
+                }
+                balloon.hide();
+                pressKey(&d, Qt::Key_Escape);
+            },
+            [&] { child<QPushButton>(form.get(), "BOpereaza")->click(); });
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Chitante"), "0");
+        EXPECT_EQ(counters->peek("CASIER1", "CHIT"), "57");
+        // Backing out keeps what was typed.
+        EXPECT_NE(form->account()->totalEntered(), 0);
+    }
 }
 
 TEST_F(CollectFormsTest, Screenshots) {
