@@ -391,6 +391,13 @@ TEST_F(CollectFormsTest, Screenshots) {
         [&](QDialog& d) {
             QApplication::processEvents();
             EXPECT_TRUE(d.grab().save(out.filePath("operare.png")));
+            test::whileModal(
+                [&](QDialog& w) {
+                    QApplication::processEvents();
+                    EXPECT_TRUE(w.grab().save(out.filePath("detalii_modificari.png")));
+                    w.reject();
+                },
+                [&] { child<QPushButton>(&d, "BDetalii")->click(); });
             d.reject();
         },
         [&] { child<QPushButton>(form.get(), "BOpereaza")->click(); });
