@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "collect/messages.h"
 
 #include "app/accounts.h"
 #include "collect/household_account.h"
@@ -30,9 +31,7 @@ namespace rarove::collect {
 // Texts of the confirmation.
 inline constexpr std::string_view kConfirmCaption = "Operare";
 inline constexpr std::string_view kClosedYearTitle = "Memorare chitanta";
-inline constexpr std::string_view kWrongNumber = "Numar incorect!";
 inline constexpr std::string_view kMissingPayer = "Nu ati scris Platitorul!";
-inline constexpr std::string_view kNothingToModify = "Nu aveti ce modifica!";
 inline constexpr std::string_view kNotLoggedIn =
     "Nu sunteti autentificat! Intrati in program cu numele si parola.";
 inline constexpr std::string_view kStaleAccount =

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "collect/messages.h"
 
 #include "app/accounts.h"
 #include "db/database.h"
@@ -32,8 +33,6 @@ inline constexpr std::string_view kDocumentsGridTitle = "  Chitante taiate";
 inline constexpr std::string_view kLinesGridTitle = "  Continut chitanta";
 inline constexpr std::string_view kNothingToList = "Nu aveti ce lista!";
 inline constexpr std::string_view kNotAllowedToModify = "Nu aveti voie aici!";
-inline constexpr std::string_view kNothingToModify = "Nu aveti ce modifica!";
-inline constexpr std::string_view kWrongNumber = "Numar incorect!";
 inline constexpr std::string_view kModifyTitle = "Modificare";
 inline constexpr std::string_view kNotAllowedToCancel = "Nu-i voie aici!";
 inline constexpr std::string_view kCancelTitle = "Anulare chitanta";

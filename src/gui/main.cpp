@@ -13,6 +13,7 @@
 #include "gui/app/tform3.h"
 #include "gui/app/tform4.h"
 #include "gui/cash/tfclasificare.h"
+#include "gui/collect/collect_command.h"
 #include "gui/collect/history_forms.h"
 #include "gui/register/register_command.h"
 
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     });
     form3.setCommand(rarove::gui::TForm3::Command::Gospodarii,
                      rarove::gui::householdRegisterCommand(form1, &form3));
+    form3.setCommand(rarove::gui::TForm3::Command::Incasari,
+                     rarove::gui::collectCommand(form1, &form3));
 
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&form1, &rarove::gui::TForm1::programEnding, &app, &QApplication::quit,

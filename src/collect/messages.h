@@ -1,0 +1,11 @@
+// Message texts the counter's documents share (posting, history, modification).
+#pragma once
+
+#include <string_view>
+
+namespace rarove::collect {
+
+inline constexpr std::string_view kNothingToModify = "Nu aveti ce modifica!";
+inline constexpr std::string_view kWrongNumber = "Numar incorect!";
+
+}  // namespace rarove::collect

@@ -1,0 +1,406 @@
+// The cashier's screen driven by the keyboard: one taxpayer served from choosing the
+// household to the receipt rows in Chitante.dbf, the amounts typed going through the
+// account's caps, a refused confirmation that stays open, and a commit refused over
+// balances changed meanwhile.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <functional>
+#include <memory>
+
+#include "collect/collect_fixture.h"
+#include "gui/app/balloon.h"
+#include "gui/collect/account_grid.h"
+#include "gui/collect/tchitantaf.h"
+#include "gui/collect/tgospodarief.h"
+#include "gui_events.h"
+#include "shell_support.h"
+
+namespace {
+
+using namespace rarove;
+using collect::Grid;
+using gui::AccountGridView;
+using gui::TGospodarieF;
+using test::MessageAnswerer;
+using test::pressKey;
+
+class CollectFormsTest : public ::testing::Test {
+protected:
+    rarove::test::TempDir dir;
+    app::AppState state = app::AppState::forProgramFolder(dir / "prog");
+    app::MemoryRegistry registry;
+    app::Settings settings;
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<db::CounterFile> counters;
+    std::unique_ptr<TGospodarieF> form;
+    std::vector<std::int64_t> printed;
+
+    void SetUp() override {
+        auto result = app::runStartup(state, settings, registry);
+        ASSERT_EQ(result.outcome, app::StartupOutcome::Ready) << result.error;
+        database = std::move(result.database);
+        counters = std::make_unique<db::CounterFile>(state.dataFolder);
+        // POP ION of DEAL, roll 7, owes the building tax, a guard fee and a purchase debit;
+        // ALBU ANA of the same village owes nothing and comes first by name.
+        collect::test::fillPaymentFixture(*database, *counters);
+        database->execute(
+            "INSERT INTO Gospodar (IDGOS, SATUL, ROL, NUMEP, CNP, ADRESA, TIP, NOTAX) VALUES "
+            "(2, 'DEAL', '3', 'ALBU ANA', '2800101221144', 'Str. 2', 'FIZICA', 'NU')");
+        state.villages = {"DEAL"};
+        state.user = collect::test::cashier();
+
+        form = std::make_unique<TGospodarieF>(state, settings, *database, *counters);
+        form->setReceiptPrinter([this](std::int64_t id) { printed.push_back(id); });
+        form->prepare();
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        gui::BalloonHint::instance().hide();
+        if (form) form->reject();
+        form.reset();
+    }
+
+    template <class T>
+    T* child(QWidget* in, const char* name) {
+        auto* w = in->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString label(const char* name) { return child<QLabel>(form.get(), name)->text(); }
+
+    // Chooses POP ION by typing the first letter of his name in the name chooser, then sets
+    // the calculation date to 31 March 2010.
+    void choosePopIon() {
+        auto* name = child<QComboBox>(form.get(), "NumeCombo");
+        name->setFocus();
+        test::typeText(name, "P");
+        ASSERT_EQ(name->currentText(), "POP ION  rol: 7");
+        ASSERT_EQ(child<QComboBox>(form.get(), "RolCombo")->currentText(), "7");
+        child<QDateEdit>(form.get(), "DataCalc")->setDate(QDate(2010, 3, 31));
+        ASSERT_TRUE(form->household());
+        ASSERT_EQ(form->household()->id, 1);
+    }
+
+    // Types `text` where the focus is, key by key, as the keyboard would.
+    void typeAtFocus(QWidget* window, const QString& text) {
+        for (const QChar c : text) {
+            QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+            const int key = c == QLatin1Char('-') ? Qt::Key_Minus : Qt::Key_0 + (c.unicode() - '0');
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &press);
+        }
+    }
+    void enter(QWidget* window) {
+        pressKey(window, Qt::Key_Return);
+        QApplication::processEvents();  // the grid stores an entry once the key is handled
+    }
+
+    std::string value(const std::string& sql) {
+        const auto rs = database->query(sql);
+        return rs.empty() ? "<no row>" : db::toText(rs.rows[0][0]);
+    }
+};
+
+TEST_F(CollectFormsTest, ServesOneTaxpayerFromTheKeyboard) {
+    EXPECT_EQ(form->windowTitle(), "Operatiuni");
+    choosePopIon();
+    const auto& account = *form->account();
+    ASSERT_EQ(account.taxes.at(0).DEPLATA, 1929);
+    EXPECT_EQ(label("TotalDatorie"), QString::number(account.totalDue()));
+    EXPECT_EQ(label("ValoareaIncasata"), "0");
+
+    // From the date, Enter leads into " IMPOZITE" on "ACHITA" of its first row.
+    child<QDateEdit>(form.get(), "DataCalc")->setFocus();
+    enter(form.get());
+    auto* taxes = form->grid(Grid::Taxes);
+    ASSERT_EQ(form->focusWidget(), taxes);
+    EXPECT_EQ(taxes->currentIndex().row(), 0);
+    EXPECT_EQ(taxes->currentIndex().column(), taxes->accountModel()->enteredColumn());
+
+    typeAtFocus(form.get(), "1000");
+    enter(form.get());
+    EXPECT_EQ(form->account()->taxes[0].ACHITAT, 1000);
+    EXPECT_EQ(label("ValoareaIncasata"), "1000");
+    EXPECT_EQ(taxes->currentIndex().row(), 1);  // moved on to the next row
+
+    // Enter on through the last rows of the three grids reaches "&OPEREAZA".
+    for (int i = 0; i < 3 && form->focusWidget()->objectName() != "BOpereaza"; ++i)
+        enter(form.get());
+    ASSERT_EQ(form->focusWidget()->objectName(), "BOpereaza");
+
+    MessageAnswerer answers;
+    test::whileModal(
+        [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Operare");
+            auto* kind = child<QComboBox>(&d, "Kind");
+            EXPECT_EQ(kind->currentText(), "CHITANTA");
+            EXPECT_EQ(kind->count(), 2);
+            auto* nr = child<QLineEdit>(&d, "Nr");
+            EXPECT_EQ(nr->text(), "57");
+            EXPECT_TRUE(nr->isReadOnly());
+            EXPECT_EQ(child<QLineEdit>(&d, "Seria")->text(), "AB");
+            auto* payer = child<QLineEdit>(&d, "Platitor");
+            EXPECT_EQ(payer->text(), "POP ION");
+            EXPECT_EQ(child<QLabel>(&d, "Total")->text(), "1000");
+            ASSERT_EQ(d.focusWidget(), kind);
+
+            // "VIRAMENT" opens the number; "CHITANTA" again puts back the stored one.
+            pressKey(&d, Qt::Key_Down);
+            EXPECT_EQ(kind->currentText(), "VIRAMENT");
+            EXPECT_FALSE(nr->isReadOnly());
+            nr->setText("9");
+            pressKey(&d, Qt::Key_Up);
+            EXPECT_TRUE(nr->isReadOnly());
+            EXPECT_EQ(nr->text(), "57");
+
+            // Enter moves to the payer; emptied, the confirmation is refused at it.
+            enter(&d);
+            ASSERT_EQ(d.focusWidget(), payer);
+            test::clearByKeys(payer);
+            enter(&d);  // to the date
+            enter(&d);  // to "&OPEREAZA"
+            ASSERT_EQ(d.focusWidget()->objectName(), "BOpereaza");
+            enter(&d);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(gui::BalloonHint::instance().isVisible());
+            EXPECT_EQ(gui::BalloonHint::instance().text(), "Nu ati scris Platitorul!");
+            EXPECT_EQ(d.focusWidget(), payer);
+
+            test::typeText(payer, "  ion   pop ");
+            EXPECT_EQ(payer->text(), "  ION   POP ");
+            enter(&d);
+            enter(&d);
+            enter(&d);
+        },
+        [&] { enter(form.get()); });
+    EXPECT_TRUE(answers.shown.empty());
+
+    const auto rs = database->query(
+        "SELECT SERIA, NR, GRUPA, PLATNUME, INCANUME, TOTAL, TIP, IDGOS, IDCHIT FROM Chitante");
+    ASSERT_EQ(rs.rows.size(), 1u);
+    std::vector<std::string> row;
+    for (const auto& v : rs.rows[0])
+        row.push_back(db::toText(v));
+    EXPECT_EQ(row, (std::vector<std::string>{"AB", "57", "Impozit pe cladiri", "ION POP", "CASIER1",
+                                             "1000", "C", "1", row[8]}));
+    EXPECT_EQ(counters->peek("CASIER1", "CHIT"), "58");
+    EXPECT_EQ(printed, (std::vector<std::int64_t>{std::stoll(row[8])}));
+    // The account was computed again on the new balances.
+    EXPECT_EQ(form->account()->taxes[0].DEPLATA, 929);
+    EXPECT_EQ(label("ValoareaIncasata"), "0");
+}
+
+TEST_F(CollectFormsTest, TypedAndDoubleClickedAmountsGoThroughTheAccount) {
+    choosePopIon();
+    struct Case {
+        Grid grid;
+        const char* typed;  // nothing: a double-click
+        std::int64_t stored;
+    };
+    const Case cases[] = {
+        {Grid::Fees, "500", 30},       // a fee is capped at what it owes
+        {Grid::Taxes, nullptr, 1929},  // a double-click sets the full amount
+        {Grid::Taxes, nullptr, 0},     // and again takes it back
+        {Grid::Debits, "2000", 2000},  // a surplus on a debit stays (it goes on account)
+        {Grid::Taxes, "-500", 1929},   // a negative amount below "Total de plata" becomes it
+        {Grid::Fees, "-10", -10},      // a negative amount within what the fee owes stays
+    };
+    for (const auto& c : cases) {
+        AccountGridView* g = form->grid(c.grid);
+        g->setFocus();
+        g->setCurrentIndex(g->accountModel()->index(0, g->accountModel()->enteredColumn()));
+        if (c.typed) {
+            typeAtFocus(form.get(), c.typed);
+            enter(form.get());
+        } else {
+            // Press, release, double-click, release: as the mouse delivers them.
+            const QPoint at = g->visualRect(g->currentIndex()).center();
+            const QPoint global = g->viewport()->mapToGlobal(at);
+            for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+                const auto buttons =
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+                QMouseEvent e(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+                QApplication::sendEvent(g->viewport(), &e);
+            }
+        }
+        const auto& a = *form->account();
+        const std::int64_t stored = c.grid == Grid::Taxes  ? a.taxes[0].ACHITAT
+                                    : c.grid == Grid::Fees ? a.fees[0].ACHITAT
+                                                           : a.debits[0].ACHITAT;
+        EXPECT_EQ(stored, c.stored) << (c.typed ? c.typed : "double-click");
+        EXPECT_EQ(label("ValoareaIncasata"), QString::number(a.totalEntered()));
+    }
+    // Another household discards the typed amounts.
+    child<QComboBox>(form.get(), "RolCombo")->setCurrentIndex(0);
+    EXPECT_EQ(form->household()->name, "ALBU ANA");
+    EXPECT_EQ(child<QComboBox>(form.get(), "NumeCombo")->currentText(), "ALBU ANA  rol: 3");
+    EXPECT_EQ(label("ValoareaIncasata"), "0");
+    EXPECT_FALSE(form->grid(Grid::Taxes)->isEnabled());  // nothing owed: empty grids
+}
+
+TEST_F(CollectFormsTest, BalancesChangedMeanwhileAreRecalculatedAndNothingIsWritten) {
+    choosePopIon();
+    form->grid(Grid::Fees)->setFocus();
+    typeAtFocus(form.get(), "30");
+    enter(form.get());
+    MessageAnswerer answers;
+    test::whileModal(
+        [&](QDialog& d) {
+            // Another workstation takes part of the fee meanwhile.
+            database->execute("UPDATE Datorii SET SUMA = 20 WHERE IDDAT = 1");
+            child<QPushButton>(&d, "BOpereaza")->setFocus();
+            enter(&d);
+            EXPECT_FALSE(d.isVisible());
+        },
+        [&] { child<QPushButton>(form.get(), "BOpereaza")->click(); });
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.shown[0].title, "Operare");
+    EXPECT_EQ(answers.shown[0].text.toStdString(), collect::kStaleAccount);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Chitante"), "0");
+    EXPECT_EQ(form->account()->fees.at(0).DEPLATA, 20);
+    EXPECT_EQ(label("ValoareaIncasata"), "0");
+    EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(CollectFormsTest, LineDetailsMoveAnAmountBetweenPartsAndKeepTheTotal) {
+    choosePopIon();
+    form->grid(Grid::Taxes)->setFocus();
+    typeAtFocus(form.get(), "1000");
+    enter(form.get());
+    MessageAnswerer answers;
+    test::whileModal(
+        [&](QDialog& d) {
+            auto* grid = child<QWidget>(&d, "Grid");
+            grid->setFocus();
+            // Enter on the grid opens the details of the line under the cursor.
+            test::whileModal(
+                [&](QDialog& w) {
+                    EXPECT_EQ(w.windowTitle(), "Detalii / Modificari");
+                    auto* save = child<QPushButton>(&w, "BMemoreaza");
+                    EXPECT_FALSE(save->isEnabled());
+                    auto* curent = child<QLineEdit>(&w, "CURENT");
+                    ASSERT_EQ(curent->text(), "871");
+                    curent->setFocus();
+                    test::clearByKeys(curent);
+                    test::typeText(curent, "881");
+                    EXPECT_TRUE(save->isEnabled());
+                    save->click();  // 10 too many: refused, the window stays
+                    EXPECT_TRUE(w.isVisible());
+                    ASSERT_EQ(answers.shown.size(), 1u);
+                    EXPECT_EQ(answers.shown[0].text,
+                              "Suma totala incasata trebuie sa fie 1000!\n"
+                              "Acum aveti suma 1010. Mai studiati problema...");
+                    test::clearByKeys(curent);
+                    test::typeText(curent, "861");
+                    auto* sold = child<QLineEdit>(&w, "DEPOZIT");
+                    test::clearByKeys(sold);
+                    test::typeText(sold, "10");
+                    save->click();
+                    EXPECT_FALSE(w.isVisible());
+                },
+                [&] { enter(&d); });
+            EXPECT_EQ(d.findChild<QTableView*>("Grid")->model()->index(0, 6).data().toString(),
+                      "861");
+            child<QPushButton>(&d, "BOpereaza")->click();
+        },
+        [&] { child<QPushButton>(form.get(), "BOpereaza")->click(); });
+    EXPECT_EQ(value("SELECT CURENT || '/' || DEPOZIT || '/' || TOTAL FROM Chitante"),
+              "861/10/1000");
+}
+
+TEST_F(CollectFormsTest, RefusedConfirmationsStayOpenAndWriteNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Grid grid;
+        const char* amount;
+        const char* kind;     // the chooser's first item
+        const char* message;  // a balloon when `at` is set, else an error message
+        const char* at;
+    };
+    const Case cases[] = {
+        {"payment order without a number", [] {}, Grid::Fees, "-10", "Ordin de plata",
+         "Numar incorect!", "Nr"},
+        {"group without a classification code",
+         [this] { database->execute("UPDATE CODCL SET CODCLF = '' WHERE GRUPA = 'Paza'"); },
+         Grid::Fees, "30", "CHITANTA", "Nu aveti Contul la Paza!", "Grid"},
+        {"closed year", [this] { counters->set("VARIABILE", "ANINCHIS", "2010"); }, Grid::Taxes,
+         "100", "CHITANTA", "Anul 2010 este inchis!\nNu mai puteti lucra in el! Adios...", nullptr},
+    };
+    // The arrangements add up, in the order of the checks: each case fails at its own.
+    choosePopIon();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        form->recalculate();
+        form->grid(c.grid)->setFocus();
+        typeAtFocus(form.get(), c.amount);
+        enter(form.get());
+        MessageAnswerer answers;
+        test::whileModal(
+            [&](QDialog& d) {
+                EXPECT_EQ(child<QComboBox>(&d, "Kind")->currentText(), c.kind);
+                child<QPushButton>(&d, "BOpereaza")->click();
+                EXPECT_TRUE(d.isVisible());
+                auto& balloon = gui::BalloonHint::instance();
+                if (c.at) {
+                    EXPECT_TRUE(balloon.isVisible());
+                    EXPECT_TRUE(balloon.text().startsWith(c.message))
+                        << balloon.text().toStdString();
+                    EXPECT_EQ(d.focusWidget()->objectName(), c.at);
+                } else {
+                    ASSERT_EQ(answers.shown.size(), 1u);
+                    EXPECT_EQ(answers.shown[0].title, "Memorare chitanta");
+                    EXPECT_EQ(answers.shown[0].text, c.message);
+                }
+                balloon.hide();
+                pressKey(&d, Qt::Key_Escape);
+            },
+            [&] { child<QPushButton>(form.get(), "BOpereaza")->click(); });
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Chitante"), "0");
+        EXPECT_EQ(counters->peek("CASIER1", "CHIT"), "57");
+        // Backing out keeps what was typed.
+        EXPECT_NE(form->account()->totalEntered(), 0);
+    }
+}
+
+TEST_F(CollectFormsTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("RAROVE_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "RAROVE_SCREENSHOT_DIR is not set";
+    QDir out(folder);
+    ASSERT_TRUE(out.mkpath("."));
+    choosePopIon();
+    form->grid(Grid::Taxes)->setFocus();
+    typeAtFocus(form.get(), "1000");
+    enter(form.get());
+    form->resize(1100, 700);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(out.filePath("operatiuni.png")));
+    test::whileModal(
+        [&](QDialog& d) {
+            QApplication::processEvents();
+            EXPECT_TRUE(d.grab().save(out.filePath("operare.png")));
+            test::whileModal(
+                [&](QDialog& w) {
+                    QApplication::processEvents();
+                    EXPECT_TRUE(w.grab().save(out.filePath("detalii_modificari.png")));
+                    w.reject();
+                },
+                [&] { child<QPushButton>(&d, "BDetalii")->click(); });
+            d.reject();
+        },
+        [&] { child<QPushButton>(form.get(), "BOpereaza")->click(); });
+}
+
+}  // namespace
