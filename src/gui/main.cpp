@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/registry.h"
+#include "db/counters.h"
 #include "gui/app/hints.h"
 #include "gui/app/single_instance.h"
 #include "gui/app/tform1.h"
@@ -15,6 +16,7 @@
 #include "gui/cash/tfclasificare.h"
 #include "gui/collect/collect_command.h"
 #include "gui/collect/history_forms.h"
+#include "gui/collect/receipt_printer.h"
 #include "gui/register/register_command.h"
 
 namespace {
@@ -82,7 +84,14 @@ int main(int argc, char** argv) {
     form3.setCommand(rarove::gui::TForm3::Command::Gospodarii,
                      rarove::gui::householdRegisterCommand(form1, &form3));
     form3.setCommand(rarove::gui::TForm3::Command::Incasari,
-                     rarove::gui::collectCommand(form1, &form3));
+                     rarove::gui::collectCommand(form1, &form3, [&](std::int64_t idchit) {
+                         // The receipt of a committed payment; a printer failure is told and
+                         // the receipt can be listed again from the history.
+                         auto* db = form1.database();
+                         if (!db) return;
+                         rarove::db::CounterFile counters(db->dataFolder());
+                         rarove::gui::printReceipt(*db, counters, form1.settings(), idchit, &form3);
+                     }));
 
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&form1, &rarove::gui::TForm1::programEnding, &app, &QApplication::quit,
