@@ -13,14 +13,17 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <functional>
 #include <memory>
 
 #include "collect/collect_fixture.h"
 #include "gui/app/balloon.h"
 #include "gui/collect/account_grid.h"
+#include "gui/collect/history_forms.h"
 #include "gui/collect/tchitantaf.h"
 #include "gui/collect/tgospodarief.h"
+#include "gui/register/vehicle_forms.h"
 #include "gui_events.h"
 #include "shell_support.h"
 
@@ -373,6 +376,51 @@ TEST_F(CollectFormsTest, RefusedConfirmationsStayOpenAndWriteNothing) {
         // Backing out keeps what was typed.
         EXPECT_NE(form->account()->totalEntered(), 0);
     }
+}
+
+TEST_F(CollectFormsTest, HistoryAndVehicleButtonsOpenOnTheChosenHousehold) {
+    database->execute(
+        "INSERT INTO Chitante (IDCHIT, IDGOS, IDANUL, SERIA, NR, DATAI, SATUL, ROL, GRUPA, "
+        "TOTAL, TIP) VALUES (900, 1, 5, 'AB', 57, '2010-03-31', 'DEAL', '7', "
+        "'Impozit pe cladiri', 100, 'C'), (901, -1, -1, 'AB', 58, '2010-03-31', '', '', "
+        "'Paza', 40, 'C')");
+    database->execute(
+        "INSERT INTO AutoDet (IDGOS, IDDETA, TIPAUTO, MARCA, CAPACIT) VALUES "
+        "(1, 1, 'Autoturism', 'DACIA', 1400), (2, 2, 'Autoturism', 'FORD', 1600)");
+    choosePopIon();
+
+    // The household's documents, titled with the name chooser's text; "Listeaza" prints
+    // through the counter's receipt printer.
+    test::whileModal(
+        [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "POP ION  rol: 7 - Istoric chitante.");
+            auto& history = dynamic_cast<gui::TFIstoricChit&>(d);
+            EXPECT_EQ(history.documents()->rowCount(), 1);
+            EXPECT_EQ(history.selectedDocument(), 900);
+            child<QPushButton>(&d, "Listeaza")->click();
+            d.reject();
+        },
+        [&] { child<QPushButton>(form.get(), "BIstoric")->click(); });
+    EXPECT_EQ(printed, (std::vector<std::int64_t>{900}));
+
+    test::whileModal(
+        [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "FARA DEBIT - Istoric chitante.");
+            auto& history = dynamic_cast<gui::TFIstoricChit&>(d);
+            EXPECT_EQ(history.selectedDocument(), 901);
+            d.reject();
+        },
+        [&] { child<QPushButton>(form.get(), "BIstoricFaraDebit")->click(); });
+
+    // Only the chosen household's vehicles.
+    test::whileModal(
+        [&](QDialog& d) {
+            auto& viewer = dynamic_cast<gui::TAutoDetF&>(d);
+            ASSERT_EQ(viewer.grid()->rowCount(), 1);
+            EXPECT_EQ(viewer.grid()->item(0, 1)->text(), "DACIA");
+            d.reject();
+        },
+        [&] { child<QPushButton>(form.get(), "BDetaliiAuto")->click(); });
 }
 
 TEST_F(CollectFormsTest, Screenshots) {

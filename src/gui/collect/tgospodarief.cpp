@@ -20,7 +20,10 @@
 #include "db/database.h"
 #include "gui/app/balloon.h"
 #include "gui/collect/account_grid.h"
+#include "gui/collect/history_forms.h"
 #include "gui/collect/tchitantaf.h"
+#include "gui/register/vehicle_forms.h"
+#include "register/vehicles.h"
 
 namespace rarove::gui {
 
@@ -57,6 +60,30 @@ QPushButton* laterButton(const QString& text, QWidget* parent, const char* name)
     b->setObjectName(QLatin1String(name));
     b->setEnabled(false);
     return b;
+}
+
+// Column widths: the claim's name takes what is left so that every column stays in view;
+// the four main taxes are always shown whole.
+void layOutColumns(AccountGridView* grid, Grid kind) {
+    auto* header = grid->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setDefaultSectionSize(kind == Grid::Taxes ? 104 : 88);
+    const int name = kind == Grid::Taxes ? 0 : 1;
+    header->setSectionResizeMode(name, QHeaderView::Stretch);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (kind == Grid::Taxes) {
+        const int rows = 4;
+        grid->setFixedHeight(header->sizeHint().height() +
+                             rows * grid->verticalHeader()->defaultSectionSize() +
+                             2 * grid->frameWidth() + 2);
+        return;
+    }
+    grid->setColumnWidth(0, 80);   // "Din data"
+    grid->setColumnWidth(2, 56);   // "Nr."
+    grid->setColumnWidth(3, 170);  // "Explicatii"
+    grid->setMinimumHeight(header->sizeHint().height() +
+                           3 * grid->verticalHeader()->defaultSectionSize() +
+                           2 * grid->frameWidth());
 }
 
 }  // namespace
@@ -136,11 +163,9 @@ TGospodarieF::TGospodarieF(app::AppState& state, app::Settings& settings, db::Da
         models_[i] = new AccountGridModel(kinds[i], this);
         grids_[i] = new AccountGridView(models_[i], this);
         grids_[i]->setObjectName(QLatin1String(names[i]));
-        grids_[i]->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        grids_[i]->setColumnWidth(i == 0 ? 0 : 1, 230);
-        if (i > 0) grids_[i]->setColumnWidth(3, 150);  // "Explicatii"
+        layOutColumns(grids_[i], kinds[i]);
         caption->setBuddy(grids_[i]);
-        root->addWidget(grids_[i], i == 0 ? 2 : 3);
+        root->addWidget(grids_[i], i == 0 ? 0 : 1);
         connect(models_[i], &AccountGridModel::enteredChanged, this, &TGospodarieF::showTotals);
     }
 
@@ -164,12 +189,17 @@ TGospodarieF::TGospodarieF(app::AppState& state, app::Settings& settings, db::Da
     Opereaza_->setObjectName(QStringLiteral("BOpereaza"));
     buttons->addWidget(Opereaza_);
     buttons->addWidget(laterButton(QStringLiteral("Pagina de &ROL"), this, "BRol"));
-    buttons->addWidget(laterButton(QStringLiteral("&Istoric chitante"), this, "BIstoric"));
-    buttons->addWidget(
-        laterButton(QStringLiteral("Istoric chitante fara debit"), this, "BIstoricFaraDebit"));
+    Istoric_ = new QPushButton(QStringLiteral("&Istoric chitante"), this);
+    Istoric_->setObjectName(QStringLiteral("BIstoric"));
+    buttons->addWidget(Istoric_);
+    IstoricFaraDebit_ = new QPushButton(QStringLiteral("Istoric chitante fara debit"), this);
+    IstoricFaraDebit_->setObjectName(QStringLiteral("BIstoricFaraDebit"));
+    buttons->addWidget(IstoricFaraDebit_);
     buttons->addWidget(laterButton(QStringLiteral("FARA DEBIT"), this, "BFaraDebit"));
     buttons->addWidget(laterButton(QStringLiteral("&Detalii debite"), this, "BDetaliiDebite"));
-    buttons->addWidget(laterButton(QStringLiteral("Detalii auto"), this, "BDetaliiAuto"));
+    DetaliiAuto_ = new QPushButton(QStringLiteral("Detalii auto"), this);
+    DetaliiAuto_->setObjectName(QStringLiteral("BDetaliiAuto"));
+    buttons->addWidget(DetaliiAuto_);
     buttons->addWidget(laterButton(QStringLiteral("Adauga &Amenda/Taxa apa"), this, "BAmenda"));
     buttons->addStretch(1);
     Inchide_ = new QPushButton(QStringLiteral("Inchide"), this);
@@ -189,6 +219,9 @@ TGospodarieF::TGospodarieF(app::AppState& state, app::Settings& settings, db::Da
     connect(DataCalc_, &QDateEdit::dateChanged, this,
             [this] { runChange([this] { DataCalcChange(); }); });
     connect(Opereaza_, &QPushButton::clicked, this, &TGospodarieF::OpereazaClick);
+    connect(Istoric_, &QPushButton::clicked, this, &TGospodarieF::IstoricClick);
+    connect(IstoricFaraDebit_, &QPushButton::clicked, this, &TGospodarieF::IstoricFaraDebitClick);
+    connect(DetaliiAuto_, &QPushButton::clicked, this, &TGospodarieF::DetaliiAutoClick);
     connect(Inchide_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -349,6 +382,41 @@ void TGospodarieF::OpereazaClick() {
     } else if (confirm.staleAccount()) {
         recalculate();
     }
+}
+
+void TGospodarieF::IstoricClick() {
+    if (!household_) {
+        complain(QStringLiteral("Alegeti mai intai un ROL!"), Istoric_);
+        return;
+    }
+    showHistory(collect::HistoryScope::ofHousehold(household_->id),
+                NumeCombo_->currentText() + QStringLiteral(" - Istoric chitante."));
+}
+
+void TGospodarieF::IstoricFaraDebitClick() {
+    showHistory(collect::HistoryScope::withoutDebit(),
+                QStringLiteral("FARA DEBIT - Istoric chitante."));
+}
+
+void TGospodarieF::showHistory(const collect::HistoryScope& scope, const QString& title) {
+    bool cancelled = false;
+    guarded(this, [&] {
+        cancelled = openReceiptHistory(db_, state_.user, scope, printReceipt_, this, title);
+    });
+    // A cancellation restored balances: what is on the screen is out of date.
+    if (cancelled) recalculate();
+}
+
+void TGospodarieF::DetaliiAutoClick() {
+    if (!household_) {
+        complain(QStringLiteral("Alegeti mai intai un titular!"), DetaliiAuto_);
+        return;
+    }
+    guarded(this, [&] {
+        const auto details = reg::VehicleDetails(db_, counters_).list(household_->id);
+        TAutoDetF viewer(this);
+        viewer.showDetails(details);
+    });
 }
 
 void TGospodarieF::done(int result) {

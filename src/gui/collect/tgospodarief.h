@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "collect/household_account.h"
+#include "collect/receipt_history.h"
 #include "gui/register/register_widgets.h"
 #include "register/households.h"
 
@@ -67,6 +68,10 @@ private:
     void RolComboChange();
     void DataCalcChange();
     void OpereazaClick();
+    void IstoricClick();
+    void IstoricFaraDebitClick();
+    void DetaliiAutoClick();
+    void showHistory(const collect::HistoryScope& scope, const QString& title);
 
     // Runs a change handler unless one is running; a change arriving meanwhile runs once
     // more when the running one is done.
@@ -107,6 +112,9 @@ private:
     QLabel* TotalDatorie_;
     QLabel* ValoareaIncasata_;
     QPushButton* Opereaza_;
+    QPushButton* Istoric_;
+    QPushButton* IstoricFaraDebit_;
+    QPushButton* DetaliiAuto_;
     QPushButton* Inchide_;
 };
 
