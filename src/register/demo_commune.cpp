@@ -257,6 +257,25 @@ DemoResult generateDemoCommune(db::Database& db, db::CounterFile& counters, app:
         result.villages.push_back(name);
     }
     db.transaction([&] {
+        // Budget classification codes of the seeded groups, so the demo can take payments.
+        static constexpr std::array<std::array<std::string_view, 3>, 11> kCodes{{
+            {"Impozit pe cladiri", "07.02.01.01", "07.02.01.02"},
+            {"Impozit pe teren intravilan", "07.02.02.01", "07.02.02.02"},
+            {"Impozit pe teren extravilan", "07.02.02.03", "07.02.02.03"},
+            {"Impozit pe mijloace de transport", "16.02.02.01", "16.02.02.02"},
+            {"Apa potabila", "36.02.50", "36.02.50"},
+            {"Concesionari", "30.02.05.30", "30.02.05.30"},
+            {"Iluminat", "36.02.06", "36.02.06"},
+            {"PSI", "36.02.50", "36.02.50"},
+            {"Paza", "36.02.06", "36.02.06"},
+            {"Taxa pe pasune", "30.02.05.30", "30.02.05.30"},
+            {"Vehicule lente", "16.02.50", "16.02.50"},
+        }};
+        for (const auto& [group, natural, legal] : kCodes)
+            db.execute(
+                "UPDATE CODCL SET CODCLF = ?, CODCLJ = ? WHERE GRUPA = ? AND "
+                "COALESCE(CODCLF, '') = '' AND COALESCE(CODCLJ, '') = ''",
+                {std::string(natural), std::string(legal), std::string(group)});
         for (const auto& v : villages) {
             const std::int64_t id = std::stoll(counters.allocate(kSection, "DEFZONE"));
             db.execute("INSERT INTO DefZone (ID, LOCALIT, ZONA, RANG) VALUES (?, ?, ?, ?)",
