@@ -74,4 +74,25 @@ inline reg::Household fixtureHousehold(db::Database& db) {
     return h;
 }
 
+// A data folder made by the start-up sequence and filled with the fixture above.
+class PaymentFolderTest : public ::testing::Test {
+protected:
+    rarove::test::TempDir dir;
+    app::AppState state = app::AppState::forProgramFolder(dir / "prog");
+    app::MemoryRegistry registry;
+    app::Settings settings;
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<db::CounterFile> counters;
+
+    void SetUp() override {
+        auto result = app::runStartup(state, settings, registry);
+        ASSERT_EQ(result.outcome, app::StartupOutcome::Ready) << result.error;
+        database = std::move(result.database);
+        counters = std::make_unique<db::CounterFile>(state.dataFolder);
+        fillPaymentFixture(*database, *counters);
+    }
+
+    db::Database& db() { return *database; }
+};
+
 }  // namespace rarove::collect::test
