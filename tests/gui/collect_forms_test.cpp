@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,8 @@
 #include "gui/collect/account_grid.h"
 #include "gui/collect/history_forms.h"
 #include "gui/collect/tchitantaf.h"
+#include "gui/collect/tfdetaliidebite.h"
+#include "gui/collect/tftaxe.h"
 #include "gui/collect/tgospodarief.h"
 #include "gui/register/vehicle_forms.h"
 #include "gui_events.h"
@@ -421,6 +424,47 @@ TEST_F(CollectFormsTest, HistoryAndVehicleButtonsOpenOnTheChosenHousehold) {
             d.reject();
         },
         [&] { child<QPushButton>(form.get(), "BDetaliiAuto")->click(); });
+}
+
+TEST_F(CollectFormsTest, FeeAndDebitDetailButtonsWorkOnTheChosenHousehold) {
+    choosePopIon();
+    const auto feesBefore = form->account()->fees.size();
+
+    // A water fee of 40 added from the account shows at once in " TAXE / AMENZI".
+    test::whileModal(
+        [&](QDialog& d) {
+            auto& fee = dynamic_cast<gui::TFTaxe&>(d);
+            EXPECT_EQ(fee.header()->text(), "Adaugare Taxa / Amenda");
+            fee.claim()->setCurrentIndex(fee.claim()->findText("Apa potabila"));
+            ASSERT_EQ(fee.claim()->currentText(), "Apa potabila");
+            fee.current()->setText("40");
+            fee.storeButton()->click();
+        },
+        [&] { child<QPushButton>(form.get(), "BAmenda")->click(); });
+    ASSERT_TRUE(form->account());
+    const auto& fees = form->account()->fees;
+    ASSERT_EQ(fees.size(), feesBefore + 1);
+    const auto water = std::find_if(fees.begin(), fees.end(),
+                                    [](const auto& f) { return f.GRUPA == "Apa potabila"; });
+    ASSERT_NE(water, fees.end());
+    EXPECT_EQ(water->CUR1, 40);
+    EXPECT_EQ(form->grid(Grid::Fees)->model()->rowCount(), static_cast<int>(fees.size()));
+
+    // The debit details are the chosen household's, titled with its name.
+    test::whileModal(
+        [&](QDialog& d) {
+            auto& details = dynamic_cast<gui::TFDetaliiDebite&>(d);
+            EXPECT_EQ(details.windowTitle(), "POP ION - detalii debite");
+            bool hasWater = false;
+            for (int r = 0; r < details.grid()->rowCount(); ++r)
+                for (int c = 0; c < details.grid()->columnCount(); ++c)
+                    if (auto* item = details.grid()->item(r, c);
+                        item && item->text() == "Apa potabila")
+                        hasWater = true;
+            EXPECT_TRUE(hasWater);
+            d.reject();
+        },
+        [&] { child<QPushButton>(form.get(), "BDetaliiDebite")->click(); });
 }
 
 TEST_F(CollectFormsTest, Screenshots) {

@@ -20,8 +20,11 @@
 #include "db/database.h"
 #include "gui/app/balloon.h"
 #include "gui/collect/account_grid.h"
+#include "gui/collect/collect_dates.h"
 #include "gui/collect/history_forms.h"
 #include "gui/collect/tchitantaf.h"
+#include "gui/collect/tfdetaliidebite.h"
+#include "gui/collect/tftaxe.h"
 #include "gui/register/vehicle_forms.h"
 #include "register/vehicles.h"
 
@@ -30,12 +33,6 @@ namespace rarove::gui {
 using collect::Grid;
 
 namespace {
-
-collect::Date fromQDate(const QDate& d) {
-    return collect::Date{std::chrono::year{d.year()},
-                         std::chrono::month{static_cast<unsigned>(d.month())},
-                         std::chrono::day{static_cast<unsigned>(d.day())}};
-}
 
 QLabel* valueLabel(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);
@@ -196,11 +193,15 @@ TGospodarieF::TGospodarieF(app::AppState& state, app::Settings& settings, db::Da
     IstoricFaraDebit_->setObjectName(QStringLiteral("BIstoricFaraDebit"));
     buttons->addWidget(IstoricFaraDebit_);
     buttons->addWidget(laterButton(QStringLiteral("FARA DEBIT"), this, "BFaraDebit"));
-    buttons->addWidget(laterButton(QStringLiteral("&Detalii debite"), this, "BDetaliiDebite"));
+    DetaliiDebite_ = new QPushButton(QStringLiteral("&Detalii debite"), this);
+    DetaliiDebite_->setObjectName(QStringLiteral("BDetaliiDebite"));
+    buttons->addWidget(DetaliiDebite_);
     DetaliiAuto_ = new QPushButton(QStringLiteral("Detalii auto"), this);
     DetaliiAuto_->setObjectName(QStringLiteral("BDetaliiAuto"));
     buttons->addWidget(DetaliiAuto_);
-    buttons->addWidget(laterButton(QStringLiteral("Adauga &Amenda/Taxa apa"), this, "BAmenda"));
+    Amenda_ = new QPushButton(QStringLiteral("Adauga &Amenda/Taxa apa"), this);
+    Amenda_->setObjectName(QStringLiteral("BAmenda"));
+    buttons->addWidget(Amenda_);
     buttons->addStretch(1);
     Inchide_ = new QPushButton(QStringLiteral("Inchide"), this);
     Inchide_->setObjectName(QStringLiteral("BInchide"));
@@ -222,6 +223,8 @@ TGospodarieF::TGospodarieF(app::AppState& state, app::Settings& settings, db::Da
     connect(Istoric_, &QPushButton::clicked, this, &TGospodarieF::IstoricClick);
     connect(IstoricFaraDebit_, &QPushButton::clicked, this, &TGospodarieF::IstoricFaraDebitClick);
     connect(DetaliiAuto_, &QPushButton::clicked, this, &TGospodarieF::DetaliiAutoClick);
+    connect(DetaliiDebite_, &QPushButton::clicked, this, &TGospodarieF::DetaliiDebiteClick);
+    connect(Amenda_, &QPushButton::clicked, this, &TGospodarieF::AmendaClick);
     connect(Inchide_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -417,6 +420,28 @@ void TGospodarieF::DetaliiAutoClick() {
         TAutoDetF viewer(this);
         viewer.showDetails(details);
     });
+}
+
+void TGospodarieF::DetaliiDebiteClick() {
+    if (!household_) {
+        complain(QStringLiteral("Alegeti mai intai un titular!"), DetaliiDebite_);
+        return;
+    }
+    guarded(this, [&] {
+        showDebitDetails(db_, qs(household_->name) + QStringLiteral(" - detalii debite"),
+                         household_->id, app::kWorkingYear, this);
+    });
+}
+
+void TGospodarieF::AmendaClick() {
+    if (!household_) {
+        complain(QStringLiteral("Alegeti mai intai un titular!"), Amenda_);
+        return;
+    }
+    bool added = false;
+    guarded(this, [&] { added = addFeeFromAccount(db_, counters_, *household_, this); });
+    // The new row belongs in " TAXE / AMENZI"; amounts typed so far are computed afresh.
+    if (added) recalculate();
 }
 
 void TGospodarieF::done(int result) {

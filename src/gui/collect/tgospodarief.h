@@ -71,6 +71,8 @@ private:
     void IstoricClick();
     void IstoricFaraDebitClick();
     void DetaliiAutoClick();
+    void DetaliiDebiteClick();
+    void AmendaClick();
     void showHistory(const collect::HistoryScope& scope, const QString& title);
 
     // Runs a change handler unless one is running; a change arriving meanwhile runs once
@@ -115,6 +117,8 @@ private:
     QPushButton* Istoric_;
     QPushButton* IstoricFaraDebit_;
     QPushButton* DetaliiAuto_;
+    QPushButton* DetaliiDebite_;
+    QPushButton* Amenda_;
     QPushButton* Inchide_;
 };
 
