@@ -74,4 +74,23 @@ inline reg::Household fixtureHousehold(db::Database& db) {
     return h;
 }
 
+// A started data folder holding the fixture above, for the tests of the counter.
+class PaymentFolderTest : public ::testing::Test {
+protected:
+    rarove::test::TempDir dir;
+    app::AppState state = app::AppState::forProgramFolder(dir / "prog");
+    app::MemoryRegistry registry;
+    app::Settings settings;
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<db::CounterFile> counters;
+
+    void SetUp() override {
+        auto result = app::runStartup(state, settings, registry);
+        ASSERT_EQ(result.outcome, app::StartupOutcome::Ready) << result.error;
+        database = std::move(result.database);
+        counters = std::make_unique<db::CounterFile>(state.dataFolder);
+        fillPaymentFixture(*database, *counters);
+    }
+};
+
 }  // namespace rarove::collect::test

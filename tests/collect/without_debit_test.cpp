@@ -21,22 +21,12 @@ WithoutDebitPerson somePerson() {
     return {"POPA VASILE", "1800101221144", "STR. MARE 3, BRASOV", "POPA VASILE", false};
 }
 
-class WithoutDebit : public ::testing::Test {
+class WithoutDebit : public PaymentFolderTest {
 protected:
-    rarove::test::TempDir dir;
-    app::AppState state = app::AppState::forProgramFolder(dir / "prog");
-    app::MemoryRegistry registry;
-    app::Settings settings;
-    std::unique_ptr<db::Database> database;
-    std::unique_ptr<db::CounterFile> counters;
-
     void SetUp() override {
-        auto result = app::runStartup(state, settings, registry);
-        ASSERT_EQ(result.outcome, app::StartupOutcome::Ready) << result.error;
-        database = std::move(result.database);
-        counters = std::make_unique<db::CounterFile>(state.dataFolder);
         // Cashier CASIER1 has series AB, next receipt 57.
-        fillPaymentFixture(*database, *counters);
+        PaymentFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         setCodes("Apa potabila", "33.02.01", "33.02.02");
         setCodes("Iluminat", "36.02.50", "36.02.50");  // the same code as "Paza"
         // A blank group and a repeated one: the list skips the first and shows the second once.

@@ -17,21 +17,12 @@
 #include "gui/app/terori.h"
 #include "gui/cash/tfclasificare.h"
 #include "gui/collect/account_grid.h"
+#include "gui/collect/collect_dates.h"
 #include "gui/collect/tfmodificare.h"
 
 namespace rarove::gui {
 
 namespace {
-
-QDate toQDate(collect::Date d) {
-    return QDate(static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
-                 static_cast<int>(static_cast<unsigned>(d.day())));
-}
-collect::Date fromQDate(const QDate& d) {
-    return collect::Date{std::chrono::year{d.year()},
-                         std::chrono::month{static_cast<unsigned>(d.month())},
-                         std::chrono::day{static_cast<unsigned>(d.day())}};
-}
 
 struct LineColumn {
     const char* heading;
