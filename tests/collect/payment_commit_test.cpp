@@ -9,23 +9,8 @@
 namespace rarove::collect::test {
 namespace {
 
-class PaymentCommit : public ::testing::Test {
+class PaymentCommit : public PaymentFolderTest {
 protected:
-    rarove::test::TempDir dir;
-    app::AppState state = app::AppState::forProgramFolder(dir / "prog");
-    app::MemoryRegistry registry;
-    app::Settings settings;
-    std::unique_ptr<db::Database> database;
-    std::unique_ptr<db::CounterFile> counters;
-
-    void SetUp() override {
-        auto result = app::runStartup(state, settings, registry);
-        ASSERT_EQ(result.outcome, app::StartupOutcome::Ready) << result.error;
-        database = std::move(result.database);
-        counters = std::make_unique<db::CounterFile>(state.dataFolder);
-        fillPaymentFixture(*database, *counters);
-    }
-
     db::Database& db() { return *database; }
 
     HouseholdAccount account(db::Database& on, Date date = kMarch31) {

@@ -36,25 +36,16 @@ using gui::TGospodarieF;
 using test::MessageAnswerer;
 using test::pressKey;
 
-class CollectFormsTest : public ::testing::Test {
+class CollectFormsTest : public collect::test::PaymentFolderTest {
 protected:
-    rarove::test::TempDir dir;
-    app::AppState state = app::AppState::forProgramFolder(dir / "prog");
-    app::MemoryRegistry registry;
-    app::Settings settings;
-    std::unique_ptr<db::Database> database;
-    std::unique_ptr<db::CounterFile> counters;
     std::unique_ptr<TGospodarieF> form;
     std::vector<std::int64_t> printed;
 
     void SetUp() override {
-        auto result = app::runStartup(state, settings, registry);
-        ASSERT_EQ(result.outcome, app::StartupOutcome::Ready) << result.error;
-        database = std::move(result.database);
-        counters = std::make_unique<db::CounterFile>(state.dataFolder);
         // POP ION of DEAL, roll 7, owes the building tax, a guard fee and a purchase debit;
         // ALBU ANA of the same village owes nothing and comes first by name.
-        collect::test::fillPaymentFixture(*database, *counters);
+        PaymentFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         database->execute(
             "INSERT INTO Gospodar (IDGOS, SATUL, ROL, NUMEP, CNP, ADRESA, TIP, NOTAX) VALUES "
             "(2, 'DEAL', '3', 'ALBU ANA', '2800101221144', 'Str. 2', 'FIZICA', 'NU')");
