@@ -102,6 +102,19 @@ std::optional<Refusal> lineDetailsRefusal(db::Database& db, const Posting& posti
                      "sau verificati daca ati trecut conturile la impozite !");
 }
 
+void insertReceiptRow(db::Database& db, const ReceiptRow& r) {
+    db.execute(
+        "INSERT INTO Chitante (IDCHIT, IDGOS, IDANUL, SERIA, NR, DATAI, SATUL, ROL, GRUPA, "
+        "DENUM, CODCLAS, NUMEP, CNP, ADRESA, TIPF, PLATNUME, INCANUME, LEGITIMA, RESTANTA, "
+        "MAJOREST, DEPOZIT, CURENT, MAJOR, REDUCERE, TOTAL, TIP) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {r.IDCHIT,   r.IDGOS,    r.IDANUL,  r.SERIA,    r.NR,       isoDate(r.DATAI),
+         r.SATUL,    r.ROL,      r.GRUPA,   r.DENUM,    r.CODCLAS,  r.NUMEP,
+         r.CNP,      r.ADRESA,   r.TIPF,    r.PLATNUME, r.INCANUME, r.LEGITIMA,
+         r.RESTANTA, r.MAJOREST, r.DEPOZIT, r.CURENT,   r.MAJOR,    r.REDUCERE,
+         r.TOTAL,    r.TIP});
+}
+
 bool canPostPayments(app::Role role) {
     return app::isLoggedIn(role);
 }
@@ -221,17 +234,7 @@ CommitResult commitPosting(db::Database& db, db::CounterFile& counters,
             r.REDUCERE = l.REDUCERE;
             r.TOTAL = l.TOTAL;
             r.TIP = l.TIP;
-            db.execute(
-                "INSERT INTO Chitante (IDCHIT, IDGOS, IDANUL, SERIA, NR, DATAI, SATUL, ROL, GRUPA, "
-                "DENUM, CODCLAS, NUMEP, CNP, ADRESA, TIPF, PLATNUME, INCANUME, LEGITIMA, RESTANTA, "
-                "MAJOREST, DEPOZIT, CURENT, MAJOR, REDUCERE, TOTAL, TIP) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, ?)",
-                {r.IDCHIT,   r.IDGOS,    r.IDANUL,  r.SERIA,    r.NR,       isoDate(r.DATAI),
-                 r.SATUL,    r.ROL,      r.GRUPA,   r.DENUM,    r.CODCLAS,  r.NUMEP,
-                 r.CNP,      r.ADRESA,   r.TIPF,    r.PLATNUME, r.INCANUME, r.LEGITIMA,
-                 r.RESTANTA, r.MAJOREST, r.DEPOZIT, r.CURENT,   r.MAJOR,    r.REDUCERE,
-                 r.TOTAL,    r.TIP});
+            insertReceiptRow(db, r);
             result.rows.push_back(std::move(r));
         }
     });

@@ -104,6 +104,9 @@ struct ReceiptRow {
     std::string TIP;
 };
 
+// Appends one row to Chitante.dbf, every field as given.
+void insertReceiptRow(db::Database& db, const ReceiptRow& row);
+
 struct CommitResult {
     DocumentKind kind = DocumentKind::Receipt;  // Transfer when "VIRAMENT" was chosen
     std::int64_t IDANUL = 0, IDCHIT = 0;

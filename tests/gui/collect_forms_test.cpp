@@ -39,25 +39,16 @@ using gui::TGospodarieF;
 using test::MessageAnswerer;
 using test::pressKey;
 
-class CollectFormsTest : public ::testing::Test {
+class CollectFormsTest : public collect::test::PaymentFolderTest {
 protected:
-    rarove::test::TempDir dir;
-    app::AppState state = app::AppState::forProgramFolder(dir / "prog");
-    app::MemoryRegistry registry;
-    app::Settings settings;
-    std::unique_ptr<db::Database> database;
-    std::unique_ptr<db::CounterFile> counters;
     std::unique_ptr<TGospodarieF> form;
     std::vector<std::int64_t> printed;
 
     void SetUp() override {
-        auto result = app::runStartup(state, settings, registry);
-        ASSERT_EQ(result.outcome, app::StartupOutcome::Ready) << result.error;
-        database = std::move(result.database);
-        counters = std::make_unique<db::CounterFile>(state.dataFolder);
         // POP ION of DEAL, roll 7, owes the building tax, a guard fee and a purchase debit;
         // ALBU ANA of the same village owes nothing and comes first by name.
-        collect::test::fillPaymentFixture(*database, *counters);
+        PaymentFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         database->execute(
             "INSERT INTO Gospodar (IDGOS, SATUL, ROL, NUMEP, CNP, ADRESA, TIP, NOTAX) VALUES "
             "(2, 'DEAL', '3', 'ALBU ANA', '2800101221144', 'Str. 2', 'FIZICA', 'NU')");
@@ -465,6 +456,29 @@ TEST_F(CollectFormsTest, FeeAndDebitDetailButtonsWorkOnTheChosenHousehold) {
             d.reject();
         },
         [&] { child<QPushButton>(form.get(), "BDetaliiDebite")->click(); });
+}
+
+TEST_F(CollectFormsTest, AReceiptWithoutDebitIsPrintedFromTheAccount) {
+    EXPECT_EQ(child<QPushButton>(form.get(), "BFaraDebit")->toolTip(),
+              "Incasari / Plati de la persoane din afara comunei.");
+    test::whileModal(
+        [&](QDialog& d) {
+            EXPECT_EQ(child<QLabel>(&d, "SeriaLabel")->text(), "Chitanta seria");
+            child<QComboBox>(&d, "Contul")->setEditText("Paza");
+            child<QLineEdit>(&d, "Suma")->setText("25");
+            child<QPushButton>(&d, "BAdauga")->click();
+            test::typeText(child<QLineEdit>(&d, "Titular"), "ionescu dan");
+            test::typeText(child<QLineEdit>(&d, "Adresa"), "str noua 2");
+            child<QPushButton>(&d, "BOpereaza")->click();
+        },
+        [&] { child<QPushButton>(form.get(), "BFaraDebit")->click(); });
+
+    // One document of no household, printed through the counter's receipt printer.
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Chitante WHERE IDCHIT = " + std::to_string(printed[0]) +
+                    " AND IDGOS = -1 AND IDANUL = -1 AND NUMEP = 'IONESCU DAN' AND TOTAL = 25"),
+              "1");
+    EXPECT_EQ(counters->peek("CASIER1", "CHIT"), "58");
 }
 
 TEST_F(CollectFormsTest, Screenshots) {

@@ -24,6 +24,7 @@
 #include "gui/collect/history_forms.h"
 #include "gui/collect/tchitantaf.h"
 #include "gui/collect/tfdetaliidebite.h"
+#include "gui/collect/tffaradebit.h"
 #include "gui/collect/tftaxe.h"
 #include "gui/register/vehicle_forms.h"
 #include "register/vehicles.h"
@@ -192,7 +193,10 @@ TGospodarieF::TGospodarieF(app::AppState& state, app::Settings& settings, db::Da
     IstoricFaraDebit_ = new QPushButton(QStringLiteral("Istoric chitante fara debit"), this);
     IstoricFaraDebit_->setObjectName(QStringLiteral("BIstoricFaraDebit"));
     buttons->addWidget(IstoricFaraDebit_);
-    buttons->addWidget(laterButton(QStringLiteral("FARA DEBIT"), this, "BFaraDebit"));
+    FaraDebit_ = new QPushButton(QStringLiteral("FARA DEBIT"), this);
+    FaraDebit_->setObjectName(QStringLiteral("BFaraDebit"));
+    FaraDebit_->setToolTip(QStringLiteral("Incasari / Plati de la persoane din afara comunei."));
+    buttons->addWidget(FaraDebit_);
     DetaliiDebite_ = new QPushButton(QStringLiteral("&Detalii debite"), this);
     DetaliiDebite_->setObjectName(QStringLiteral("BDetaliiDebite"));
     buttons->addWidget(DetaliiDebite_);
@@ -223,6 +227,7 @@ TGospodarieF::TGospodarieF(app::AppState& state, app::Settings& settings, db::Da
     connect(Istoric_, &QPushButton::clicked, this, &TGospodarieF::IstoricClick);
     connect(IstoricFaraDebit_, &QPushButton::clicked, this, &TGospodarieF::IstoricFaraDebitClick);
     connect(DetaliiAuto_, &QPushButton::clicked, this, &TGospodarieF::DetaliiAutoClick);
+    connect(FaraDebit_, &QPushButton::clicked, this, &TGospodarieF::FaraDebitClick);
     connect(DetaliiDebite_, &QPushButton::clicked, this, &TGospodarieF::DetaliiDebiteClick);
     connect(Amenda_, &QPushButton::clicked, this, &TGospodarieF::AmendaClick);
     connect(Inchide_, &QPushButton::clicked, this, &QDialog::reject);
@@ -420,6 +425,15 @@ void TGospodarieF::DetaliiAutoClick() {
         TAutoDetF viewer(this);
         viewer.showDetails(details);
     });
+}
+
+void TGospodarieF::FaraDebitClick() {
+    // A document for someone without an account: no balance of the household moves.
+    std::optional<collect::WithoutDebitResult> result;
+    guarded(this, [&] {
+        result = openWithoutDebit(db_, counters_, state_.user, QDate::currentDate(), this);
+    });
+    if (result) announceWithoutDebit(*result, printReceipt_, this);
 }
 
 void TGospodarieF::DetaliiDebiteClick() {

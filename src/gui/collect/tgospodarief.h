@@ -71,6 +71,7 @@ private:
     void IstoricClick();
     void IstoricFaraDebitClick();
     void DetaliiAutoClick();
+    void FaraDebitClick();
     void DetaliiDebiteClick();
     void AmendaClick();
     void showHistory(const collect::HistoryScope& scope, const QString& title);
@@ -117,6 +118,7 @@ private:
     QPushButton* Istoric_;
     QPushButton* IstoricFaraDebit_;
     QPushButton* DetaliiAuto_;
+    QPushButton* FaraDebit_;
     QPushButton* DetaliiDebite_;
     QPushButton* Amenda_;
     QPushButton* Inchide_;
