@@ -4,8 +4,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 #include "db/database.h"
@@ -101,6 +104,22 @@ void TFDetaliiDebite::load(const QString& title, const std::vector<collect::Debi
             Grid_->setItem(r, c, cell(texts[c], c == 3 || c >= 6));
         ++r;
     }
+    // Claim names, item names and quantities are read whole: their columns widen to the
+    // longest value and the window with them, as far as the screen allows.
+    for (const int c : {1, 6}) {
+        Grid_->resizeColumnToContents(c);
+        Grid_->setColumnWidth(c, std::max(kDetailColumns[c].width, Grid_->columnWidth(c) + 8));
+    }
+    auto* header = Grid_->horizontalHeader();
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    Grid_->resizeColumnToContents(2);
+    int needed = 2 * Grid_->frameWidth() + Grid_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < kColumnCount; ++c)
+        needed += std::max(Grid_->columnWidth(c), c == 2 ? kDetailColumns[c].width : 0);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    if (const QScreen* screen = this->screen())
+        needed = std::min(needed, screen->availableGeometry().width() - 60);
+    Grid_->setMinimumWidth(std::max(Grid_->minimumWidth(), needed));
     if (!rows.empty()) Grid_->setCurrentCell(0, 0);
     Grid_->setFocus(Qt::OtherFocusReason);
 }

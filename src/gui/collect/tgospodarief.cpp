@@ -91,7 +91,6 @@ TGospodarieF::TGospodarieF(app::AppState& state, app::Settings& settings, db::Da
     : RegisterDialog(parent), state_(state), settings_(settings), db_(db), counters_(counters) {
     setObjectName(QStringLiteral("TGospodarieF"));
     setWindowTitle(qs(collect::kAccountCaption));
-    setMinimumSize(980, 640);
 
     auto* root = new QVBoxLayout(this);
 
@@ -231,6 +230,11 @@ TGospodarieF::TGospodarieF(app::AppState& state, app::Settings& settings, db::Da
     connect(DetaliiDebite_, &QPushButton::clicked, this, &TGospodarieF::DetaliiDebiteClick);
     connect(Amenda_, &QPushButton::clicked, this, &TGospodarieF::AmendaClick);
     connect(Inchide_, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Never narrower than what the buttons and the exemption marks need, so that no caption
+    // is cut; the grids take whatever is more.
+    setMinimumSize(root->minimumSize().expandedTo(QSize(980, 640)));
+    resize(minimumSize().expandedTo(QSize(1100, 700)));
 }
 
 TGospodarieF::~TGospodarieF() = default;
