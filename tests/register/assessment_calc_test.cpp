@@ -252,7 +252,7 @@ TEST(VehicleTax, ClassesTractorsShipsAndNames) {
     } others[] = {{1600, 8}, {1601, 9}, {0, 0}};
     for (const auto& c : others) {
         f.pages.pag5.set("ALTE", c.capacity);
-        const auto& d = due(f.dues(), kGroupTransport, "Alte autovehicule");
+        const auto d = due(f.dues(), kGroupTransport, "Alte autovehicule");
         EXPECT_EQ(d.quantity, fixedFromLei(c.units)) << c.capacity;
         EXPECT_EQ(d.taxLei, 30 * c.units) << c.capacity;
         EXPECT_EQ(d.unit, "unit");
