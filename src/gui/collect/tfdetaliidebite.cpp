@@ -76,10 +76,7 @@ TFDetaliiDebite::TFDetaliiDebite(QWidget* parent) : RegisterDialog(parent) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 4, 12, 12);
     buttons->addStretch(1);
-    Inchide_ = new QPushButton(QStringLiteral("Inchide"), this);
-    Inchide_->setObjectName(QStringLiteral("Inchide"));
-    Inchide_->setMinimumSize(110, 30);
-    Inchide_->setAutoDefault(false);
+    Inchide_ = formButton(QStringLiteral("Inchide"), "Inchide", this);
     buttons->addWidget(Inchide_);
     root->addLayout(buttons);
     connect(Inchide_, &QPushButton::clicked, this, &QDialog::accept);

@@ -21,14 +21,6 @@ namespace {
 
 constexpr int kAmountFractionDigits = 2;
 
-QPushButton* formButton(const QString& text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setMinimumSize(110, 30);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);

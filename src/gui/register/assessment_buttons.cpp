@@ -30,15 +30,6 @@ const QString kVillageQuestionEnd = QStringLiteral(" la plata?");
 // The assessment of one household: one step per category group and the fee arrears.
 constexpr int kHouseholdSteps = 8;
 
-QPushButton* assessButton(const QString& text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    // Two of these span the row of the three household buttons above them.
-    b->setMinimumSize(260, 30);
-    b->setAutoDefault(false);
-    return b;
-}
-
 void showEngineError(const std::string& what, QWidget* form) {
     TErori::errorMessage(qs(app::kApplicationTitle), QString::fromStdString(what), form);
 }
@@ -53,10 +44,11 @@ AssessmentButtons::AssessmentButtons(Register form, QHBoxLayout* area, app::Sett
       db_(db),
       counters_(counters) {
     QWidget* parent = area->parentWidget() ? area->parentWidget() : form_.form;
+    // Two of these span the row of the three household buttons above them.
     household_ =
-        assessButton(QStringLiteral("A&dauga Gospodaria la plata"), "BPlataGospodarie", parent);
-    village_ = assessButton(QStringLiteral("Adauga toata &Localitatea la plata"),
-                            "BPlataLocalitate", parent);
+        formButton(QStringLiteral("A&dauga Gospodaria la plata"), "BPlataGospodarie", parent, 260);
+    village_ = formButton(QStringLiteral("Adauga toata &Localitatea la plata"), "BPlataLocalitate",
+                          parent, 260);
     area->addWidget(household_);
     area->addWidget(village_);
     area->addStretch(1);

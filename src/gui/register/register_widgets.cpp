@@ -95,6 +95,14 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
+QPushButton* formButton(const QString& text, const char* name, QWidget* parent, int minWidth) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setMinimumSize(minWidth, 30);
+    b->setAutoDefault(false);
+    return b;
+}
+
 QWidget* headerBand(const QString& title, QWidget* parent, QLabel** titleLabel) {
     auto* band = new GradientBand(parent);
     band->setColors(colorFromWindows(13869697), colorFromWindows(10247990));

@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QPushButton;
 
 namespace rarove::db {
 struct FieldDef;
@@ -75,6 +76,10 @@ private:
 
 // A bold caption.
 QLabel* boldLabel(const QString& text, QWidget* parent);
+
+// A push button of the forms, named for key handling and tests, at least `minWidth` wide;
+// Enter in another control of the form never presses it by default.
+QPushButton* formButton(const QString& text, const char* name, QWidget* parent, int minWidth = 110);
 
 // The header band of the register's dialogs, with a title in white.
 QWidget* headerBand(const QString& title, QWidget* parent, QLabel** titleLabel = nullptr);

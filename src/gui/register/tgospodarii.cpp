@@ -71,14 +71,6 @@ QLabel* valueLabel(QWidget* parent, const char* name) {
     return label;
 }
 
-QPushButton* pushButton(const QString& text, const char* name, QWidget* parent, int width = 160) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(width, 30);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 TGospodarii::TGospodarii(app::AppState& state, app::Settings& settings, db::Database& db,
@@ -160,7 +152,7 @@ TGospodarii::TGospodarii(app::AppState& state, app::Settings& settings, db::Data
     buildVehiclePanel(declarationPages_[5]);
     {
         auto* row = new QHBoxLayout;
-        BTaxaFixa_ = pushButton(QStringLiteral("Adauga la Alte taxe o cantitate fi&xa"),
+        BTaxaFixa_ = formButton(QStringLiteral("Adauga la Alte taxe o cantitate fi&xa"),
                                 "BTaxaFixa", declarationPages_[7], 300);
         row->addWidget(BTaxaFixa_);
         row->addStretch(1);
@@ -326,9 +318,9 @@ QWidget* TGospodarii::buildIdentificationPage() {
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    BAdd_ = pushButton(QStringLiteral("&Adauga gospodarie"), "BAdauga", page, 170);
-    BMod_ = pushButton(QStringLiteral("&Modifica gospodarie"), "BModifica", page, 170);
-    BDel_ = pushButton(QStringLiteral("&Sterge gospodarie"), "BSterge", page, 170);
+    BAdd_ = formButton(QStringLiteral("&Adauga gospodarie"), "BAdauga", page, 170);
+    BMod_ = formButton(QStringLiteral("&Modifica gospodarie"), "BModifica", page, 170);
+    BDel_ = formButton(QStringLiteral("&Sterge gospodarie"), "BSterge", page, 170);
     buttons->addWidget(BAdd_);
     buttons->addWidget(BMod_);
     buttons->addWidget(BDel_);
@@ -384,9 +376,9 @@ void TGospodarii::buildVehiclePanel(DeclarationPage* page5) {
     layout->addWidget(AutoGrid_, 1);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    auto* add = pushButton(QStringLiteral("Adauga"), "AutoAdauga", group, 100);
-    auto* mod = pushButton(QStringLiteral("Modifica"), "AutoModifica", group, 100);
-    auto* del = pushButton(QStringLiteral("Sterge"), "AutoSterge", group, 100);
+    auto* add = formButton(QStringLiteral("Adauga"), "AutoAdauga", group, 100);
+    auto* mod = formButton(QStringLiteral("Modifica"), "AutoModifica", group, 100);
+    auto* del = formButton(QStringLiteral("Sterge"), "AutoSterge", group, 100);
     buttons->addWidget(add);
     buttons->addWidget(mod);
     buttons->addWidget(del);

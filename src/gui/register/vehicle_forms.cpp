@@ -27,14 +27,6 @@ QLineEdit* textEdit(QWidget* parent, const char* name, int maxLength, bool upper
     return edit;
 }
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(110, 30);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 TDetaliiAutoF::TDetaliiAutoF(QWidget* parent) : RegisterDialog(parent) {
@@ -85,8 +77,8 @@ TDetaliiAutoF::TDetaliiAutoF(QWidget* parent) : RegisterDialog(parent) {
     buttons->setContentsMargins(18, 8, 18, 16);
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    Memoreaza_ = button(QStringLiteral("Memoreaza"), "Memoreaza", this);
-    Renunt_ = button(QStringLiteral("Renunt"), "Renunt", this);
+    Memoreaza_ = formButton(QStringLiteral("Memoreaza"), "Memoreaza", this);
+    Renunt_ = formButton(QStringLiteral("Renunt"), "Renunt", this);
     buttons->addWidget(Memoreaza_);
     buttons->addWidget(Renunt_);
     root->addLayout(buttons);
@@ -184,7 +176,7 @@ TAutoDetF::TAutoDetF(QWidget* parent) : RegisterDialog(parent) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(14, 4, 14, 14);
     buttons->addStretch(1);
-    Inchide_ = button(QStringLiteral("Inchide"), "Inchide", this);
+    Inchide_ = formButton(QStringLiteral("Inchide"), "Inchide", this);
     buttons->addWidget(Inchide_);
     root->addLayout(buttons);
     connect(Inchide_, &QPushButton::clicked, this, &QDialog::accept);
