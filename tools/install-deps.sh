@@ -6,6 +6,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6svg6 libgl-dev
   libsqlite3-dev zlib1g-dev libxlsxwriter-dev libzip-dev libpugixml-dev libsodium-dev
+  nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils python3-dbf python3-dbfread
 )

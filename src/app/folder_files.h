@@ -1,10 +1,14 @@
-// Files of a folder found by name without regard to case: the data folder's files are
-// named in mixed case by some callers and in upper case by others ("Sate.lst", "SATE.LST").
+// Files of a folder: found by name without regard to case (the data folder's files are
+// named in mixed case by some callers and in upper case by others: "Sate.lst", "SATE.LST"),
+// the free name of a generated file, and the confined removal of a file or folder.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "app/app_state.h"
 
 namespace rarove::app {
 
@@ -17,5 +21,17 @@ std::optional<std::filesystem::path> findInFolder(const std::filesystem::path& f
 // Removes the entry of that name (any case) when present. Throws db::IoError when it
 // exists and cannot be removed.
 void removeFromFolder(const std::filesystem::path& folder, std::string_view name);
+
+// The first <folder>/<stem><n><extension> for n = 0 to 100 that does not exist or can be
+// removed; "" when none. The folder is created when missing. The stem must be a plain
+// file name (no folder separators).
+std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& folder,
+                                               std::string_view stem,
+                                               std::string_view extension = ".xlsx");
+
+// Removes a file or a folder with everything in it, without asking. Only paths strictly
+// inside the program folder, the data folder or the output folder of the state are
+// removed; any other path (and those folders themselves) is refused. Returns success.
+bool removePath(const AppState& state, const std::filesystem::path& path);
 
 }  // namespace rarove::app

@@ -7,6 +7,7 @@
 
 #include "app/folder_files.h"
 #include "app/registry.h"
+#include "app/table_lookups.h"
 #include "app/text.h"
 #include "cash/classification_codes.h"
 #include "db/codepage.h"
@@ -19,22 +20,6 @@ namespace rarove::app {
 namespace {
 
 constexpr std::string_view kCounterSection = "Server";
-
-// A table name as it stands in a statement: a quoted identifier, with the work schema for
-// the work folder. Only names that passed the engine's own check (findTable) come here.
-std::string tableRef(db::Folder folder, std::string_view name) {
-    std::string quoted = "\"";
-    for (char c : name) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    return folder == db::Folder::Work ? "work." + quoted : quoted;
-}
-
-std::string textOf(const db::Value& v) {
-    return db::isNull(v) ? std::string() : db::toText(v);
-}
 
 // Largest identifier read by MAX(): a whole number, a real number, or NULL (empty table).
 std::int64_t nextIdentifier(const db::Value& v) {
@@ -227,8 +212,8 @@ std::vector<std::int64_t> deleteOrphanRows(db::Database& db,
     }
     std::vector<std::int64_t> deleted;
     for (auto table : kOrphanTables)
-        deleted.push_back(
-            db.execute("DELETE FROM " + tableRef(db::Folder::Data, table) + condition, params));
+        deleted.push_back(db.execute(
+            "DELETE FROM " + tableReference(db::Folder::Data, table) + condition, params));
     return deleted;
 }
 
@@ -238,7 +223,7 @@ std::vector<std::pair<std::string, std::int64_t>> resetCounters(db::Database& db
     for (const auto& reset : db::counterResets()) {
         // File and field come from the schema, never from outside.
         auto rs = db.query("SELECT MAX(" + reset.field + ") AS XX FROM " +
-                           tableRef(db::Folder::Data, reset.file));
+                           tableReference(db::Folder::Data, reset.file));
         std::int64_t next = rs.empty() ? 1 : nextIdentifier(rs.rows[0][0]);
         if (reset.key == "IDANUL") {
             // An undo identifier may have snapshots only of balances or debits, or none at
@@ -247,8 +232,8 @@ std::vector<std::pair<std::string, std::int64_t>> resetCounters(db::Database& db
             // one would undo the other.
             for (const char* file : {"UndelSold.dbf", "UndelDebit.dbf", "Chitante.dbf"}) {
                 if (!db.tableExists(db::Folder::Data, file)) continue;
-                auto more =
-                    db.query("SELECT MAX(IDANUL) AS XX FROM " + tableRef(db::Folder::Data, file));
+                auto more = db.query("SELECT MAX(IDANUL) AS XX FROM " +
+                                     tableReference(db::Folder::Data, file));
                 if (!more.empty()) next = std::max(next, nextIdentifier(more.rows[0][0]));
             }
         }
@@ -379,91 +364,6 @@ StartupResult runStartup(AppState& state, Settings& settings, Registry& registry
     // 13.
     report.step(13, 100);
     return result;
-}
-
-std::string classificationCode(db::Database& db, std::string_view group, bool naturalPerson) {
-    auto rs =
-        db.query("SELECT CODCLF, CODCLJ FROM \"CODCL.dbf\" WHERE GRUPA = ?", {std::string(group)});
-    if (rs.empty()) return {};
-    return textOf(rs.rows[0][naturalPerson ? 0 : 1]);
-}
-
-std::vector<std::string> distinctValues(db::Database& db, db::Folder folder, std::string_view table,
-                                        std::string_view field, std::string_view condition,
-                                        const std::vector<db::Value>& params) {
-    const auto fields = db.tableFields(folder, table);
-    const std::string wanted = toUpperAscii(field);
-    auto it = std::find_if(fields.begin(), fields.end(),
-                           [&](const db::FieldDef& f) { return toUpperAscii(f.name) == wanted; });
-    if (it == fields.end())
-        throw db::SqlError("Campul " + std::string(field) + " nu exista in tabela " +
-                           std::string(table));
-    // The field's name as the table's header spells it: letters, digits and '_' only.
-    const std::string column = it->name;
-    std::string sql = "SELECT DISTINCT " + column + " FROM " + tableRef(folder, table);
-    if (const std::string c = trim(condition); !c.empty()) sql += " WHERE " + c;
-    sql += " ORDER BY " + column;
-    std::vector<std::string> values;
-    db.forEach(sql, params, [&](const db::Row& row) {
-        if (row.isNull(0)) return;
-        std::string v = row.text(0);
-        if (!trim(v).empty()) values.push_back(std::move(v));
-    });
-    return values;
-}
-
-std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& folder,
-                                               std::string_view stem, std::string_view extension) {
-    const std::filesystem::path stemPath{std::string(stem)};
-    if (stem.empty() || stemPath.has_parent_path() || stem == "." || stem == ".." ||
-        stem.find_first_of("/\\") != std::string_view::npos)
-        throw std::invalid_argument("Nume de fisier nepermis: " + std::string(stem));
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    for (int n = 0; n <= 100; ++n) {
-        const auto candidate =
-            folder / (std::string(stem) + std::to_string(n) + std::string(extension));
-        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec)))
-            return candidate;
-        if (std::filesystem::remove(candidate, ec) && !ec) return candidate;
-    }
-    return {};
-}
-
-namespace {
-
-// The path with every existing part resolved (links, "..").
-std::filesystem::path resolved(const std::filesystem::path& p) {
-    std::error_code ec;
-    auto r = std::filesystem::weakly_canonical(std::filesystem::absolute(p), ec);
-    return ec ? std::filesystem::absolute(p).lexically_normal() : r;
-}
-
-bool strictlyInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    if (folder.empty()) return false;
-    const auto rel = path.lexically_relative(folder);
-    if (rel.empty() || rel == ".") return false;
-    return *rel.begin() != "..";
-}
-
-}  // namespace
-
-bool removePath(const AppState& state, const std::filesystem::path& path) {
-    if (path.empty()) return false;
-    // The entry itself is removed, not what a link points to: resolve its folder only.
-    const auto absolute = std::filesystem::absolute(path).lexically_normal();
-    if (absolute.filename().empty() || absolute.filename() == "..") return false;
-    const auto target = resolved(absolute.parent_path()) / absolute.filename();
-    const bool allowed = strictlyInside(target, resolved(state.programFolder)) ||
-                         strictlyInside(target, resolved(state.dataFolder)) ||
-                         strictlyInside(target, resolved(state.outputFolder));
-    if (!allowed) return false;
-    for (const auto* folder : {&state.programFolder, &state.dataFolder, &state.outputFolder})
-        if (!folder->empty() && target == resolved(*folder)) return false;
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return false;
-    std::filesystem::remove_all(target, ec);
-    return !ec;
 }
 
 }  // namespace rarove::app

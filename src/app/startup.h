@@ -2,10 +2,6 @@
 // registry value SERVER), create the missing tables and files, upgrade and pack the
 // tables, load the settings, build the village list and reset the identifier counters,
 // reporting progress as it goes. The forms only show what it reports.
-//
-// Also the shared helpers that touch data: the classification code of a claim group,
-// the distinct values of a field for a chooser, the temporary spreadsheet name and the
-// confined removal of a file or folder.
 #pragma once
 
 #include <filesystem>
@@ -142,34 +138,6 @@ std::vector<std::int64_t> deleteOrphanRows(db::Database& db,
 // its table (1 for an empty table). Returns (key, value) as written.
 std::vector<std::pair<std::string, std::int64_t>> resetCounters(db::Database& db,
                                                                 db::CounterFile& counters);
-
-// ---- shared helpers ----
-
-// The classification code of a claim group: CODCLF for a natural person, CODCLJ
-// otherwise, from the first CODCL.dbf row whose GRUPA equals the group exactly; "" when
-// there is none.
-std::string classificationCode(db::Database& db, std::string_view group, bool naturalPerson);
-
-// The items of a chooser: SELECT DISTINCT <field> FROM <table> [WHERE <condition>]
-// ORDER BY <field>, keeping the values whose trimmed text is not empty. The field must be
-// a field of the table (checked against its header; anything else throws db::SqlError).
-// The condition is a fragment of this program's own code with `?` for every value,
-// bound from `params`; it never carries text from outside.
-std::vector<std::string> distinctValues(db::Database& db, db::Folder folder, std::string_view table,
-                                        std::string_view field, std::string_view condition = {},
-                                        const std::vector<db::Value>& params = {});
-
-// The first <folder>/<stem><n><extension> for n = 0 to 100 that does not exist or can be
-// removed; "" when none. The folder is created when missing. The stem must be a plain
-// file name (no folder separators).
-std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& folder,
-                                               std::string_view stem,
-                                               std::string_view extension = ".xlsx");
-
-// Removes a file or a folder with everything in it, without asking. Only paths strictly
-// inside the program folder, the data folder or the output folder of the state are
-// removed; any other path (and those folders themselves) is refused. Returns success.
-bool removePath(const AppState& state, const std::filesystem::path& path);
 
 // Texts of the sequence.
 inline constexpr std::string_view kServerErrorTitle = "Conectare server";

@@ -156,4 +156,13 @@ bool ClassificationCodes::remove(std::int64_t idCod) {
     return deleted;
 }
 
+std::string classificationCode(db::Database& db, std::string_view group, bool naturalPerson) {
+    auto rs =
+        db.query("SELECT CODCLF, CODCLJ FROM \"CODCL.dbf\" WHERE GRUPA = ?", {std::string(group)});
+    if (rs.empty()) return {};
+    return db::isNull(rs.rows[0][naturalPerson ? 0 : 1])
+               ? std::string()
+               : db::toText(rs.rows[0][naturalPerson ? 0 : 1]);
+}
+
 }  // namespace rarove::cash

@@ -7,7 +7,6 @@
 // (the four local taxes, the seeded fees and the first group an office adds) cannot be
 // deleted. Groups added by the user are always of kind "T".
 //
-// The lookup of a group's code used by posting is app::classificationCode().
 #pragma once
 
 #include <cstddef>
@@ -141,5 +140,10 @@ private:
     db::Database& db_;
     db::CounterFile& counters_;
 };
+
+// The classification code of a claim group: CODCLF for a natural person, CODCLJ
+// otherwise, from the first CODCL.dbf row whose GRUPA equals the group exactly; "" when
+// there is none. Posting books every line under it.
+std::string classificationCode(db::Database& db, std::string_view group, bool naturalPerson);
 
 }  // namespace rarove::cash

@@ -53,14 +53,14 @@ int runCancel(Context& ctx) {
             // Checked in this order by the core as well: the role before the document.
             if (!collect::canCancelDocuments(login.user.role))
                 return printRefusal(
-                    ctx, reg::Refusal::hint(std::string(collect::kNotAllowedToCancel), "Anuleaza"));
+                    ctx, app::Refusal::hint(std::string(collect::kNotAllowedToCancel), "Anuleaza"));
             return printRefusal(
-                ctx, reg::Refusal(reg::RefusalKind::Error, std::string(collect::kCancelTitle),
+                ctx, app::Refusal(app::RefusalKind::Error, std::string(collect::kCancelTitle),
                                   std::string(collect::kNothingToCancel), "Grid"));
         }
         *ctx.out << collect::cancelQuestion(*db, login.user.role, *scope, idchit) << "\n";
         collect::cancelDocument(*db, login.user.role, *scope, idchit);
-    } catch (const reg::Refusal& r) {
+    } catch (const app::Refusal& r) {
         return printRefusal(ctx, r);
     }
     *ctx.out << collect::kCancelledTitle << "\n" << collect::kCancelled << "\n";

@@ -130,9 +130,9 @@ CollectSession CollectSession::open(Context& ctx) {
     return s;
 }
 
-int printCollectRefusal(const Context& ctx, const reg::Refusal& refusal) {
+int printCollectRefusal(const Context& ctx, const app::Refusal& refusal) {
     auto& err = *ctx.err;
-    if (refusal.kind() == reg::RefusalKind::Error) err << refusal.title() << "\n";
+    if (refusal.kind() == app::RefusalKind::Error) err << refusal.title() << "\n";
     std::string text = refusal.what();
     std::string lines;
     for (size_t i = 0; i < text.size(); ++i) {

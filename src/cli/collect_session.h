@@ -42,6 +42,6 @@ struct CollectSession {
 
 // A refusal of the collection: its title for an error message, then its text with one
 // line per line break. Returns the exit status 1.
-int printCollectRefusal(const Context& ctx, const reg::Refusal& refusal);
+int printCollectRefusal(const Context& ctx, const app::Refusal& refusal);
 
 }  // namespace rarove::cli

@@ -91,7 +91,7 @@ reg::Household locate(reg::HouseholdRegister& reg, std::vector<std::string>& arg
         throw UsageError("household " + action + " needs --village and --rol");
     auto h = reg.find(village, rol);
     if (!h)
-        throw reg::Refusal::hint(
+        throw app::Refusal::hint(
             std::string(action == "set" ? reg::kNothingToChange : reg::kNothingToDelete),
             std::string(reg::kGridControl));
     return *h;
@@ -140,7 +140,7 @@ int runHousehold(Context& ctx) {
                 view.push_back(other.id);
             reg.remove(h.id, view);
         }
-    } catch (const reg::Refusal& r) {
+    } catch (const app::Refusal& r) {
         return printRefusal(ctx, r);
     }
     return 0;

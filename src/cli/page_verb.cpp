@@ -35,7 +35,7 @@ int runPage(Context& ctx) {
     reg::HouseholdRegister reg(*session.db, *session.counters, session.settings, session.villages);
     try {
         const auto h = reg.find(village, rol);
-        if (!h) throw reg::Refusal::hint("Gospodaria nu exista!", std::string(reg::kGridControl));
+        if (!h) throw app::Refusal::hint("Gospodaria nu exista!", std::string(reg::kGridControl));
         if (action == "get") {
             if (!args.empty()) throw UsageError("page get takes no FIELD=VALUE");
             const auto values = reg::loadPage(*session.db, session.settings, h->id, page);
@@ -66,7 +66,7 @@ int runPage(Context& ctx) {
             reg::loadPage(*session.db, session.settings, h->id, page);
             reg::savePage(*session.db, session.settings, h->id, page, values);
         }
-    } catch (const reg::Refusal& r) {
+    } catch (const app::Refusal& r) {
         return printRefusal(ctx, r);
     }
     return 0;

@@ -155,7 +155,7 @@ int runPay(Context& ctx) {
             printRowsText(out, rows, names);
         }
         return 0;
-    } catch (const reg::Refusal& refusal) {
+    } catch (const app::Refusal& refusal) {
         return printCollectRefusal(ctx, refusal);
     }
 }

@@ -33,9 +33,9 @@ std::vector<std::pair<std::string, std::string>> assignments(const std::vector<s
     return out;
 }
 
-int printRefusal(const Context& ctx, const reg::Refusal& refusal) {
+int printRefusal(const Context& ctx, const app::Refusal& refusal) {
     auto& err = *ctx.err;
-    if (refusal.kind() == reg::RefusalKind::Error) err << refusal.title() << "\n";
+    if (refusal.kind() == app::RefusalKind::Error) err << refusal.title() << "\n";
     std::string text = refusal.what();
     for (auto& c : text)
         if (c == '\r') c = '\n';

@@ -12,7 +12,7 @@
 #include "cli/verbs.h"
 #include "db/counters.h"
 #include "db/database.h"
-#include "register/refusal.h"
+#include "app/refusal.h"
 
 namespace rarove::cli {
 
@@ -33,7 +33,7 @@ std::vector<std::pair<std::string, std::string>> assignments(const std::vector<s
 
 // Prints a refusal on the error stream (its title first for an error message, each "\r"
 // a new line) and returns the exit status 1.
-int printRefusal(const Context& ctx, const reg::Refusal& refusal);
+int printRefusal(const Context& ctx, const app::Refusal& refusal);
 
 // A JSON string literal.
 void writeJsonString(std::ostream& os, const std::string& s);

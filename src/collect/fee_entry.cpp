@@ -1,6 +1,6 @@
 #include "collect/fee_entry.h"
 
-#include "app/startup.h"
+#include "app/table_lookups.h"
 #include "app/text.h"
 #include "db/counters.h"
 #include "db/database.h"
@@ -65,14 +65,14 @@ FeeEntry checkFeeEntry(const FeeEntryInput& input) {
                       static_cast<int>(typedNonZero(input.arrears)) +
                       static_cast<int>(typedNonZero(input.reduction));
     if (typed > 1)
-        throw reg::Refusal::hint(std::string(kFeeSeveralOperations),
+        throw app::Refusal::hint(std::string(kFeeSeveralOperations),
                                  std::string(kFeeReductionControl));
     FeeEntry e;
     e.current = feeWholeLei(input.current);
     e.arrears = feeWholeLei(input.arrears);
     e.reduction = feeWholeLei(input.reduction);
     if (e.current == 0 && e.arrears == 0 && e.reduction == 0)
-        throw reg::Refusal(reg::RefusalKind::Error, std::string(kFeeCheckTitle),
+        throw app::Refusal(app::RefusalKind::Error, std::string(kFeeCheckTitle),
                            std::string(kFeeNoAmount), std::string(kFeeReductionControl));
     e.date = input.date;
     e.claim = input.claim;

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/refusal.h"
 #include "collect/household_account.h"
 #include "register/households.h"
-#include "register/refusal.h"
 
 namespace rarove::db {
 class Database;
@@ -86,7 +86,7 @@ std::string feeExplanation(std::string_view typed);
 // must be non-zero. Two or three non-zero: the balloon kFeeSeveralOperations at
 // "Reducere". None: the error kFeeNoAmount titled kFeeCheckTitle. The one amount typed
 // must also be at least a whole leu: an amount under 1 leu would be stored as 0 and the
-// row would hold nothing, so it counts as no amount. Throws reg::Refusal; otherwise
+// row would hold nothing, so it counts as no amount. Throws app::Refusal; otherwise
 // returns the fields normalised.
 FeeEntry checkFeeEntry(const FeeEntryInput& input);
 

@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "app/app_state.h"
-#include "app/startup.h"
 #include "app/text.h"
+#include "cash/classification_codes.h"
 #include "db/counters.h"
 #include "db/database.h"
 
@@ -14,7 +14,7 @@ namespace rarove::collect {
 namespace {
 
 Refusal error(std::string_view title, const std::string& message) {
-    return Refusal(reg::RefusalKind::Error, std::string(title), message, "");
+    return Refusal(app::RefusalKind::Error, std::string(title), message, "");
 }
 
 std::int64_t parseWhole(std::string_view text) {
@@ -88,13 +88,13 @@ void refreshClassificationCodes(db::Database& db, Posting& posting,
                                 const HouseholdAccount& account) {
     const bool natural = account.household().type == reg::kPersonNatural;
     for (auto& l : posting.lines)
-        l.CODCLAS = app::classificationCode(db, l.GRUPA, natural);
+        l.CODCLAS = cash::classificationCode(db, l.GRUPA, natural);
 }
 
 std::optional<Refusal> lineDetailsRefusal(db::Database& db, const Posting& posting,
                                           std::string_view group) {
     if (posting.lines.empty()) return error(kLineDetailsTitle, std::string(kNothingToModify));
-    if (!app::trim(app::classificationCode(db, group, true)).empty()) return std::nullopt;
+    if (!app::trim(cash::classificationCode(db, group, true)).empty()) return std::nullopt;
     return error(kLineDetailsTitle,
                  "De aici puteti modifica numai impozitele!" + std::string(app::kLineBreak) +
                      "Pentru alte taxe si amenzi, folositi butonul \"Modificare taxa / amenda\"" +

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "app/app_state.h"
-#include "app/startup.h"
+#include "cash/classification_codes.h"
 #include "db/counters.h"
 #include "db/database.h"
 
@@ -68,10 +68,10 @@ DocumentKind documentKind(const HouseholdAccount& account) {
     for (const auto& d : account.debits)
         add(d.ACHITAT);
     if (plus + minus == 0)
-        throw Refusal(reg::RefusalKind::Error, std::string(kPostingTitle),
+        throw Refusal(app::RefusalKind::Error, std::string(kPostingTitle),
                       std::string(kNothingEntered), "");
     if (plus != 0 && minus != 0 && plus != minus)
-        throw Refusal(reg::RefusalKind::Error, std::string(kPostingTitle),
+        throw Refusal(app::RefusalKind::Error, std::string(kPostingTitle),
                       std::string(kNoteNotBalanced), "");
     if (plus != 0 && minus != 0) return DocumentKind::AccountingNote;
     if (minus != 0) return DocumentKind::PaymentOrder;
@@ -361,7 +361,7 @@ Posting postPayment(db::Database& db, db::CounterFile& counters, const Household
     context.CHIT = leiFromValue(db::Value(counters.peek(user, "CHIT")));
     const bool natural = account.household().type == reg::kPersonNatural;
     context.codeOf = [&](const std::string& group) {
-        return app::classificationCode(db, group, natural);
+        return cash::classificationCode(db, group, natural);
     };
     Posting p;
     p.kind = distribution.kind;
@@ -393,7 +393,7 @@ void changeLineSplit(Posting& posting, std::string_view group, const LineSplit& 
     changed.REDUCERE = split.REDUCERE;
     const std::int64_t sum = changed.sumOfParts();
     if (sum != it->TOTAL)
-        throw Refusal(reg::RefusalKind::Error, std::string(kLineDetailsTitle),
+        throw Refusal(app::RefusalKind::Error, std::string(kLineDetailsTitle),
                       "Suma totala incasata trebuie sa fie " + std::to_string(it->TOTAL) + "!" +
                           std::string(app::kLineBreak) + "Acum aveti suma " + std::to_string(sum) +
                           ". Mai studiati problema...",

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/refusal.h"
 #include "collect/household_account.h"
-#include "register/refusal.h"
 
 namespace rarove::db {
 class Database;
@@ -23,7 +23,7 @@ class CounterFile;
 
 namespace rarove::collect {
 
-using Refusal = reg::Refusal;
+using Refusal = app::Refusal;
 
 enum class DocumentKind {
     Receipt,         // "C", "CHITANTA": only positive amounts

@@ -5,14 +5,14 @@
 #include <map>
 #include <tuple>
 
+#include "app/refusal.h"
 #include "app/text.h"
-#include "register/refusal.h"
 
 namespace rarove::collect {
 namespace {
 
-using reg::Refusal;
-using reg::RefusalKind;
+using app::Refusal;
+using app::RefusalKind;
 
 std::int64_t asInt(const db::Value& v) {
     if (auto* i = std::get_if<std::int64_t>(&v)) return *i;

@@ -7,7 +7,7 @@
 // the undo snapshots written when it was posted (`UndelSold.dbf`, `UndelDat.dbf`,
 // `UndelDebit.dbf`); documents without debit carry `IDANUL` -1 and `IDGOS` -1.
 //
-// Refusals are reg::Refusal with the system's texts: a balloon complaint at a control, or
+// Refusals are app::Refusal with the system's texts: a balloon complaint at a control, or
 // an error message with its title. Nothing has been written when one is thrown. Database
 // errors pass through.
 #pragma once

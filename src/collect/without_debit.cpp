@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/startup.h"
+#include "app/table_lookups.h"
 #include "app/text.h"
 #include "app/validators.h"
+#include "cash/classification_codes.h"
 #include "collect/receipt_history.h"
 #include "db/counters.h"
 #include "db/database.h"
@@ -113,7 +114,7 @@ void WithoutDebitOperation::addLine(std::string_view group, std::string_view det
     if (sum <= 0) throw at(kNoSum, WithoutDebitControl::Sum);
     const std::string grupa = cut(app::trim(group), kWithoutDebitGroupChars);
     if (grupa.empty()) throw at(kNoGroup, WithoutDebitControl::Group);
-    const std::string code = app::classificationCode(db_, grupa, !person.legal);
+    const std::string code = cash::classificationCode(db_, grupa, !person.legal);
     const bool present = std::any_of(lines_.begin(), lines_.end(), [&](const ReceiptRow& l) {
         return l.GRUPA == grupa || (!code.empty() && l.CODCLAS == code);
     });
@@ -161,7 +162,7 @@ void WithoutDebitOperation::check(const WithoutDebitPerson& person) {
 
 WithoutDebitResult WithoutDebitOperation::commit(const WithoutDebitPerson& person) {
     if (!canPostPayments(user_.role))
-        throw Refusal(reg::RefusalKind::Error, std::string(kWithoutDebitTitle),
+        throw Refusal(app::RefusalKind::Error, std::string(kWithoutDebitTitle),
                       std::string(kNotLoggedIn), "");
     check(person);
 
@@ -192,7 +193,7 @@ WithoutDebitResult WithoutDebitOperation::commit(const WithoutDebitPerson& perso
             r.SERIA = series;
             r.NR = number;
             r.DATAI = date_;
-            r.CODCLAS = app::classificationCode(db_, r.GRUPA, !person.legal);
+            r.CODCLAS = cash::classificationCode(db_, r.GRUPA, !person.legal);
             stampPerson(r, person, user_);
             insertReceiptRow(db_, r);
             result.rows.push_back(std::move(r));

@@ -11,7 +11,7 @@
 // the person's fields and the classification codes as they stand then, so that a line
 // added before the kind, the date or the person was set does not carry stale values.
 //
-// Refusals are reg::Refusal balloon complaints whose control() names the field they belong
+// Refusals are app::Refusal balloon complaints whose control() names the field they belong
 // to (WithoutDebitControl). Nothing has been written when one is thrown.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/startup.h"
+#include "app/table_lookups.h"
 #include "app/text.h"
 #include "app/validators.h"
 #include "db/codepage.h"
@@ -166,41 +167,41 @@ Household HouseholdRegister::check(const HouseholdInput& in,
     h.address = app::tidyName(in.address);
     h.village = app::toUpperAscii(app::tidyName(in.village));
     const auto exemption = readScaled(in.exemptExtravilan);
-    if (!exemption) throw Refusal::hint("Suma scutita incorecta!", "SCTE");
+    if (!exemption) throw app::Refusal::hint("Suma scutita incorecta!", "SCTE");
     h.exemptExtravilan = roundToWhole(*exemption);
     if (h.exemptExtravilan < 0 || h.exemptExtravilan > kMaxExemption)
-        throw Refusal::hint("Suma scutita incorecta!", "SCTE");
+        throw app::Refusal::hint("Suma scutita incorecta!", "SCTE");
 
     // 2. Village.
-    if (h.village.empty()) throw Refusal::hint(std::string(kMissingVillage), "SATUL");
+    if (h.village.empty()) throw app::Refusal::hint(std::string(kMissingVillage), "SATUL");
     if (characterCount(h.village) > kVillageWidth)
-        throw Refusal::hint(tooLong("Localitatea", kVillageWidth), "SATUL");
+        throw app::Refusal::hint(tooLong("Localitatea", kVillageWidth), "SATUL");
 
     // 3. Roll number.
     h.rol = app::toUpperAscii(app::tidyName(in.rol));
     if (h.rol.empty() || characterCount(h.rol) > kRolWidth)
-        throw Refusal::hint(std::string(kWrongRol), "ROL");
+        throw app::Refusal::hint(std::string(kWrongRol), "ROL");
 
     // 4. CNP / CUI: blank, or a valid CNP, or a valid fiscal code.
     h.cnp = app::trim(in.cnp);
     if (!h.cnp.empty() && !app::isValidCnpOrCui(h.cnp))
-        throw Refusal::hint(std::string(kWrongCnp), "CNP");
+        throw app::Refusal::hint(std::string(kWrongCnp), "CNP");
 
     // 5. Name.
     h.name = app::toUpperAscii(app::tidyName(in.name));
-    if (h.name.empty()) throw Refusal::hint(std::string(kMissingName), "NUMEP");
+    if (h.name.empty()) throw app::Refusal::hint(std::string(kMissingName), "NUMEP");
     if (characterCount(h.name) > kNameWidth)
-        throw Refusal::hint(tooLong("Numele", kNameWidth), "NUMEP");
+        throw app::Refusal::hint(tooLong("Numele", kNameWidth), "NUMEP");
 
     // The remaining fields come from selectors and boxes with limits in the dialog.
     if (characterCount(h.address) > kAddressWidth)
-        throw Refusal::hint(tooLong("Adresa", kAddressWidth), "ADRESA");
+        throw app::Refusal::hint(tooLong("Adresa", kAddressWidth), "ADRESA");
     h.remarks = in.remarks;
     if (characterCount(h.remarks) > kRemarksWidth)
-        throw Refusal::hint(tooLong("Observatiile", kRemarksWidth), "OBS");
+        throw app::Refusal::hint(tooLong("Observatiile", kRemarksWidth), "OBS");
     h.type = app::toUpperAscii(app::trim(in.type));
     if (h.type != kPersonNatural && h.type != kPersonLegal)
-        throw Refusal::hint("Tipul este FIZICA sau JURIDICA!", "TIP");
+        throw app::Refusal::hint("Tipul este FIZICA sau JURIDICA!", "TIP");
     h.noIncreases = in.noIncreases;
     h.exemptBuildings = in.exemptBuildings;
     h.exemptYard = in.exemptYard;
@@ -216,7 +217,7 @@ Household HouseholdRegister::check(const HouseholdInput& in,
     }
     const auto rs = db_.query(sql, params);
     if (std::get<std::int64_t>(rs.rows.at(0).at(0)) > 0)
-        throw Refusal::hint(std::string(kDuplicateRol), "ROL");
+        throw app::Refusal::hint(std::string(kDuplicateRol), "ROL");
     return h;
 }
 
@@ -243,7 +244,7 @@ std::int64_t HouseholdRegister::add(const HouseholdInput& input) {
 
 void HouseholdRegister::change(std::int64_t id, const HouseholdInput& input) {
     const auto old = find(id);
-    if (!old) throw Refusal::hint(std::string(kNothingToChange), std::string(kGridControl));
+    if (!old) throw app::Refusal::hint(std::string(kNothingToChange), std::string(kGridControl));
     const Household h = check(input, id);
     db_.transaction([&] {
         auto params = fieldValues(h);
@@ -267,7 +268,7 @@ std::optional<std::int64_t> HouseholdRegister::remove(std::int64_t id,
                                                       const std::vector<std::int64_t>& view,
                                                       const DeleteProgressFn& progress) {
     const auto h = find(id);
-    if (!h) throw Refusal::hint(std::string(kNothingToDelete), std::string(kGridControl));
+    if (!h) throw app::Refusal::hint(std::string(kNothingToDelete), std::string(kGridControl));
     auto report = [&](int percent) {
         if (progress) progress(percent);
     };

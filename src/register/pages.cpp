@@ -259,7 +259,7 @@ std::optional<PageValues> readStored(db::Database& db, const app::Settings& sett
 // The value to store for a field typed as `text`; throws the hint at the field when its
 // box could not hold it.
 db::Value storedValue(const PageField& f, const std::string& text) {
-    auto wrong = [&]() { return Refusal::hint("Valoare incorecta: " + text, f.name); };
+    auto wrong = [&]() { return app::Refusal::hint("Valoare incorecta: " + text, f.name); };
     switch (f.kind) {
         case FieldKind::Decimal: {
             const auto scaled = readScaled(text);
@@ -345,13 +345,14 @@ void savePage(db::Database& db, const app::Settings& settings, std::int64_t id, 
               const PageValues& values) {
     const auto& layout = pageLayout(page);
     if (settings.adminBlocked())
-        throw Refusal(RefusalKind::Error, std::string(kLockedTitle), std::string(kLockedText), "");
+        throw app::Refusal(app::RefusalKind::Error, std::string(kLockedTitle),
+                           std::string(kLockedText), "");
 
     // The typed values over the stored ones.
     PageValues merged = readStored(db, settings, layout, id).value_or(clearedPage(page, settings));
     for (const auto& [name, text] : values) {
         const auto* f = layout.find(name);
-        if (!f) throw Refusal::hint("Campul " + name + " nu este pe aceasta pagina!", name);
+        if (!f) throw app::Refusal::hint("Campul " + name + " nu este pe aceasta pagina!", name);
         merged[f->name] = text;
     }
     std::vector<db::Value> params;
@@ -364,7 +365,7 @@ void savePage(db::Database& db, const app::Settings& settings, std::int64_t id, 
             const auto n = std::to_string(k);
             const auto plus = scaledOf(merged, "SOLD" + n);
             if (plus > 0 && scaledOf(merged, "LIN" + n) + scaledOf(merged, "PEN" + n) > 0)
-                throw Refusal::hint(std::string(kCreditAndArrears), "SOLD" + n);
+                throw app::Refusal::hint(std::string(kCreditAndArrears), "SOLD" + n);
         }
     }
 
@@ -388,9 +389,10 @@ void createEmptyPages(db::Database& db, const app::Settings& settings, std::int6
 
 void checkVillageQuantity(const app::Settings& settings, std::string_view village) {
     if (app::trim(village).empty())
-        throw Refusal::hint(std::string(kChooseVillageFirst), std::string(kVillageControl));
+        throw app::Refusal::hint(std::string(kChooseVillageFirst), std::string(kVillageControl));
     if (settings.adminBlocked())
-        throw Refusal(RefusalKind::Error, std::string(kLockedTitle), std::string(kLockedText), "");
+        throw app::Refusal(app::RefusalKind::Error, std::string(kLockedTitle),
+                           std::string(kLockedText), "");
 }
 
 std::int64_t setVillageQuantity(db::Database& db, const app::Settings& settings,
@@ -400,7 +402,8 @@ std::int64_t setVillageQuantity(db::Database& db, const app::Settings& settings,
     if (fee < 1 || fee > static_cast<int>(kOtherFees.size()))
         throw std::out_of_range("Taxa " + std::to_string(fee) + " nu exista");
     const auto scaled = readScaled(quantity);
-    if (!scaled) throw Refusal::hint("Valoare incorecta: " + std::string(quantity), "cantitatea");
+    if (!scaled)
+        throw app::Refusal::hint("Valoare incorecta: " + std::string(quantity), "cantitatea");
     const std::string field = "LIN" + std::to_string(fee);
     std::int64_t changed = 0;
     db.transaction([&] {

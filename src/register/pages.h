@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "register/refusal.h"
+#include "app/refusal.h"
 
 namespace rarove::db {
 class Database;

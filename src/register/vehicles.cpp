@@ -185,16 +185,16 @@ VehicleDetail checkVehicle(const VehicleInput& in) {
     const auto scaled = readScaled(in.capacity);
     d.capacity = scaled ? roundToWhole(*scaled) : 0;
     if (!scaled || d.capacity < kMinCapacity || d.capacity > kMaxCapacity)
-        throw Refusal::hint(std::string(kWrongCapacity), "Capacit");
+        throw app::Refusal::hint(std::string(kWrongCapacity), "Capacit");
     d.serial = app::toUpperAscii(app::tidyName(in.serial));
     d.engineSerial = app::toUpperAscii(app::tidyName(in.engineSerial));
     d.remarks = app::tidyName(in.remarks);
     if (characterCount(d.serial) > kSerialWidth)
-        throw Refusal::hint(tooLong("Seria caroseriei", kSerialWidth), "Serie");
+        throw app::Refusal::hint(tooLong("Seria caroseriei", kSerialWidth), "Serie");
     if (characterCount(d.engineSerial) > kSerialWidth)
-        throw Refusal::hint(tooLong("Seria motorului", kSerialWidth), "SerieM");
+        throw app::Refusal::hint(tooLong("Seria motorului", kSerialWidth), "SerieM");
     if (characterCount(d.remarks) > kRemarksWidth)
-        throw Refusal::hint(tooLong("Observatiile", kRemarksWidth), "Obs");
+        throw app::Refusal::hint(tooLong("Observatiile", kRemarksWidth), "Obs");
     d.kind = selected(kVehicleKinds, app::trim(in.kind));
     d.make = selected(kVehicleMakes, app::trim(in.make));
     return d;
@@ -224,7 +224,8 @@ std::int64_t VehicleDetails::add(std::int64_t household, const VehicleInput& inp
 }
 
 void VehicleDetails::change(std::int64_t id, const VehicleInput& input) {
-    if (!find(id)) throw Refusal::hint(std::string(kNothingToChange), std::string(kGridControl));
+    if (!find(id))
+        throw app::Refusal::hint(std::string(kNothingToChange), std::string(kGridControl));
     const VehicleDetail d = checkVehicle(input);
     db_.execute(
         "UPDATE \"AutoDet.dbf\" SET TipAuto = ?, Marca = ?, Capacit = ?, Serie = ?, "
@@ -234,7 +235,7 @@ void VehicleDetails::change(std::int64_t id, const VehicleInput& input) {
 
 std::optional<std::int64_t> VehicleDetails::remove(std::int64_t id) {
     const auto d = find(id);
-    if (!d) throw Refusal::hint(std::string(kNothingToDelete), std::string(kGridControl));
+    if (!d) throw app::Refusal::hint(std::string(kNothingToDelete), std::string(kGridControl));
     db_.execute("DELETE FROM \"AutoDet.dbf\" WHERE IDDETA = ?", {id});
     const auto rest = list(d->household);
     if (rest.empty()) return std::nullopt;

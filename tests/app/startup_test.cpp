@@ -11,6 +11,8 @@
 #include "app/folder_files.h"
 #include "app/registry.h"
 #include "app/settings.h"
+#include "app/table_lookups.h"
+#include "cash/classification_codes.h"
 #include "cash/classification_seed.h"
 #include "db/counters.h"
 #include "db/schema.h"
@@ -388,10 +390,10 @@ protected:
 TEST_F(HelperTest, ClassificationCodeByPersonType) {
     db().execute(
         "UPDATE \"CODCL.dbf\" SET CODCLF = '07.02.01', CODCLJ = '07.02.02' WHERE GRUPA = 'Paza'");
-    EXPECT_EQ(classificationCode(db(), "Paza", true), "07.02.01");
-    EXPECT_EQ(classificationCode(db(), "Paza", false), "07.02.02");
-    EXPECT_EQ(classificationCode(db(), "PAZA", true), "");  // exact match only
-    EXPECT_EQ(classificationCode(db(), "Necunoscut", false), "");
+    EXPECT_EQ(cash::classificationCode(db(), "Paza", true), "07.02.01");
+    EXPECT_EQ(cash::classificationCode(db(), "Paza", false), "07.02.02");
+    EXPECT_EQ(cash::classificationCode(db(), "PAZA", true), "");  // exact match only
+    EXPECT_EQ(cash::classificationCode(db(), "Necunoscut", false), "");
 }
 
 TEST_F(HelperTest, DistinctValuesChecksTheFieldAndBindsTheCondition) {

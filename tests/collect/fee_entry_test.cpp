@@ -44,14 +44,14 @@ TEST(FeeEntryCheck, ExactlyOneAmountOfAtLeastOneLeu) {
             EXPECT_EQ(e.current, c.SUMA);
             EXPECT_EQ(e.arrears, c.REST);
             EXPECT_EQ(e.reduction, c.REDUC);
-        } catch (const reg::Refusal& r) {
+        } catch (const app::Refusal& r) {
             ASSERT_NE(c.outcome, Case::Accepted) << r.what();
             if (c.outcome == Case::Several) {
-                EXPECT_EQ(r.kind(), reg::RefusalKind::Hint);
+                EXPECT_EQ(r.kind(), app::RefusalKind::Hint);
                 EXPECT_STREQ(r.what(), "Nu puteti avea mai mult de-o operatie simultan!");
                 EXPECT_EQ(r.control(), kFeeReductionControl);
             } else {
-                EXPECT_EQ(r.kind(), reg::RefusalKind::Error);
+                EXPECT_EQ(r.kind(), app::RefusalKind::Error);
                 EXPECT_EQ(r.title(), "Adaugare creanta");
                 EXPECT_STREQ(r.what(), "Nu ati trecut nici o suma!");
             }

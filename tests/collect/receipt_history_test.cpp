@@ -7,7 +7,7 @@
 #include "collect/receipt_fixture.h"
 #include "db/counters.h"
 #include "db/file_io.h"
-#include "register/refusal.h"
+#include "app/refusal.h"
 #include "support/temp_dir.h"
 
 namespace rarove::collect::test {
@@ -70,14 +70,14 @@ protected:
 
 // Runs fn and returns the refusal it throws (fails the test when it throws none).
 template <typename Fn>
-reg::Refusal refusalOf(Fn&& fn) {
+app::Refusal refusalOf(Fn&& fn) {
     try {
         fn();
-    } catch (const reg::Refusal& r) {
+    } catch (const app::Refusal& r) {
         return r;
     }
     ADD_FAILURE() << "no refusal";
-    return reg::Refusal::hint("", "");
+    return app::Refusal::hint("", "");
 }
 
 TEST_F(ReceiptHistoryTest, CancellingTheOnlyDocumentRestoresEveryRowAndMovesEveryField) {
@@ -154,7 +154,7 @@ TEST_F(ReceiptHistoryTest, OnlyTheLastDocumentOfTheHouseholdCancelsThenTheOneBef
     // The question is asked first; the rule is checked on confirmation.
     EXPECT_NO_THROW(cancelQuestion(db(), Role::Admin, scope, 30));
     const auto older = refusalOf([&] { cancelDocument(db(), Role::Admin, scope, 30); });
-    EXPECT_EQ(older.kind(), reg::RefusalKind::Error);
+    EXPECT_EQ(older.kind(), app::RefusalKind::Error);
     EXPECT_EQ(older.title(), "Anulare");
     EXPECT_STREQ(older.what(), "Nu puteti anula decat ultima chitanta!");
     EXPECT_EQ(everything(), afterSecond);
@@ -224,7 +224,7 @@ TEST_F(ReceiptHistoryTest, RolesDecideWhoModifiesAndWhoCancels) {
     const auto scope = HistoryScope::ofHousehold(1);
     for (Role role : {Role::OperatorDeRol, Role::Casier}) {
         const auto r = refusalOf([&] { cancelDocument(db(), role, scope, 30); });
-        EXPECT_EQ(r.kind(), reg::RefusalKind::Hint);
+        EXPECT_EQ(r.kind(), app::RefusalKind::Hint);
         EXPECT_EQ(r.control(), "Anuleaza");
         EXPECT_STREQ(r.what(), "Nu-i voie aici!");
         EXPECT_STREQ(refusalOf([&] { cancelQuestion(db(), role, scope, 30); }).what(),
@@ -286,7 +286,7 @@ TEST_F(ReceiptHistoryTest, ModifyingSetsDateSeriesAndNumberOnEveryRowAndLeavesTh
         modifyDocument(db(), Role::Admin, 99, {"2010-05-21", "AB", 1});
     });
     EXPECT_STREQ(missing.what(), "Nu aveti ce modifica!");
-    EXPECT_EQ(missing.kind(), reg::RefusalKind::Hint);
+    EXPECT_EQ(missing.kind(), app::RefusalKind::Hint);
     EXPECT_EQ(allRows(db(), "Chitante.dbf").rows, rows.rows);
 }
 

@@ -248,7 +248,7 @@ TEST_F(WithoutDebit, CommitChecksInOrderAndWritesNothingWhenRefused) {
         op.commit(somePerson());
         ADD_FAILURE() << "a user who is not logged in committed";
     } catch (const Refusal& r) {
-        EXPECT_EQ(r.kind(), reg::RefusalKind::Error);
+        EXPECT_EQ(r.kind(), app::RefusalKind::Error);
         EXPECT_EQ(r.title(), "Operatiuni fara debit");
         EXPECT_EQ(std::string(r.what()), kNotLoggedIn);
     }

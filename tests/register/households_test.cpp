@@ -20,7 +20,7 @@ Refused refusalOf(HouseholdRegister& reg, const HouseholdInput& in,
                   std::optional<std::int64_t> own = std::nullopt) {
     try {
         reg.check(in, own);
-    } catch (const Refusal& r) {
+    } catch (const app::Refusal& r) {
         return {r.what(), r.control()};
     }
     return {};
@@ -98,14 +98,14 @@ TEST_F(RegisterTest, NamesAreNormalisedAndTheRollIsUniqueWithinTheVillage) {
     try {
         reg->change(other, taken);
         FAIL() << "duplicate accepted";
-    } catch (const Refusal& r) {
+    } catch (const app::Refusal& r) {
         EXPECT_STREQ(r.what(), "Numarul de ROL exista deja in localitatea aleasa!");
-        EXPECT_EQ(r.kind(), RefusalKind::Hint);
+        EXPECT_EQ(r.kind(), app::RefusalKind::Hint);
         EXPECT_EQ(r.title(), "Problema !");
     }
     EXPECT_EQ(reg->find(other)->village, "ALT SAT");
 
-    EXPECT_THROW(reg->change(9999, same), Refusal);
+    EXPECT_THROW(reg->change(9999, same), app::Refusal);
 }
 
 TEST_F(RegisterTest, AddingCreatesTheEmptyPagesAndAppendsANewVillage) {
@@ -245,7 +245,7 @@ TEST_F(DuesFixture, DeletionRemovesPagesDuesAndBalancesAndPositions) {
     // The first household: on to the next; the last one left: nowhere.
     EXPECT_EQ(reg->remove(a, view()), c);
     EXPECT_EQ(reg->remove(c, view()), std::nullopt);
-    EXPECT_THROW(reg->remove(c, view()), Refusal);
+    EXPECT_THROW(reg->remove(c, view()), app::Refusal);
 }
 
 TEST(PositionAfterDelete, PreviousOrNextOrNothing) {

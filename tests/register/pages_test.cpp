@@ -13,7 +13,7 @@ namespace {
 std::string refusalOf(const std::function<void()>& fn, std::string* control = nullptr) {
     try {
         fn();
-    } catch (const Refusal& r) {
+    } catch (const app::Refusal& r) {
         if (control) *control = r.control();
         return r.what();
     }
@@ -206,14 +206,14 @@ TEST_F(RegisterTest, LockedSettingsRefuseEverySave) {
         try {
             savePage(db(), settings, id, page, {});
             FAIL() << "saved page " << page;
-        } catch (const Refusal& r) {
-            EXPECT_EQ(r.kind(), RefusalKind::Error);
+        } catch (const app::Refusal& r) {
+            EXPECT_EQ(r.kind(), app::RefusalKind::Error);
             EXPECT_EQ(r.title(), "Modificare matricola");
             EXPECT_STREQ(r.what(),
                          "Nu puteti modifica !\rAnuntati seful de retea sau lucrati la altceva!");
         }
     }
-    EXPECT_THROW(savePage(db(), settings, id, 7, {{"LIN1", "5"}}), Refusal);
+    EXPECT_THROW(savePage(db(), settings, id, 7, {{"LIN1", "5"}}), app::Refusal);
     EXPECT_EQ(value("PAG7.dbf", "LIN1", id), "0");
 
     counters->set("Server", "ADMINBLOCAT", "NU");
@@ -248,8 +248,8 @@ TEST_F(RegisterTest, BulkQuantityOnlyForRowsThatExistInTheVillage) {
     try {
         setVillageQuantity(db(), settings, "SAT", 3, "9");
         ADD_FAILURE() << "the locked settings did not refuse the bulk quantity";
-    } catch (const Refusal& r) {
-        EXPECT_EQ(r.kind(), RefusalKind::Error);
+    } catch (const app::Refusal& r) {
+        EXPECT_EQ(r.kind(), app::RefusalKind::Error);
         EXPECT_EQ(r.title(), "Modificare matricola");
     }
     EXPECT_EQ(value("PAG7.dbf", "LIN3", a), "2");

@@ -40,7 +40,7 @@ TEST(VehicleCheck, CapacityIsAWholeNumberOfAtLeastTen) {
             const auto d = checkVehicle(in);
             EXPECT_TRUE(c.accepted) << c.capacity;
             EXPECT_GE(d.capacity, 10);
-        } catch (const Refusal& r) {
+        } catch (const app::Refusal& r) {
             EXPECT_FALSE(c.accepted) << c.capacity;
             EXPECT_STREQ(r.what(), "Capacitate incorecta!");
             EXPECT_EQ(r.control(), "Capacit");
@@ -85,14 +85,14 @@ TEST_F(RegisterTest, VehicleDetailsAddChangeDelete) {
     EXPECT_EQ(value("AutoDet.dbf", "IDGOS", first, "IDDETA"), std::to_string(id));
 
     edit.capacity = "9";
-    EXPECT_THROW(details.change(first, edit), Refusal);
+    EXPECT_THROW(details.change(first, edit), app::Refusal);
     EXPECT_EQ(value("AutoDet.dbf", "CAPACIT", first, "IDDETA"), "1600");
 
     EXPECT_EQ(details.remove(first), second);
     EXPECT_EQ(details.remove(second), std::nullopt);
     EXPECT_TRUE(details.list(id).empty());
     EXPECT_EQ(details.list(other).size(), 1u);
-    EXPECT_THROW(details.remove(second), Refusal);
+    EXPECT_THROW(details.remove(second), app::Refusal);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "gui/app/balloon.h"
 #include "gui/app/form_keys.h"
 #include "gui/app/terori.h"
-#include "register/refusal.h"
+#include "app/refusal.h"
 
 namespace rarove::gui {
 

@@ -282,7 +282,7 @@ void TChitantaF::OpereazaClick() {
         committed_ =
             collect::commitPosting(db_, counters_, account_, posting_, confirmation(), user_);
         accept();
-    } catch (const reg::Refusal& r) {
+    } catch (const app::Refusal& r) {
         if (r.what() == collect::kStaleAccount) {
             stale_ = true;
             showRefusal(r, nullptr, this);
@@ -300,7 +300,7 @@ void TChitantaF::DetaliiClick() {
     const std::string group = row < static_cast<int>(posting_.lines.size())
                                   ? posting_.lines[static_cast<std::size_t>(row)].GRUPA
                                   : std::string();
-    std::optional<reg::Refusal> refusal;
+    std::optional<app::Refusal> refusal;
     if (!guarded(this, [&] { refusal = collect::lineDetailsRefusal(db_, posting_, group); }))
         return;
     if (refusal) {

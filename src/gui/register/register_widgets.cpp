@@ -16,7 +16,7 @@
 #include "gui/app/balloon.h"
 #include "gui/app/look.h"
 #include "gui/app/terori.h"
-#include "register/refusal.h"
+#include "app/refusal.h"
 
 namespace rarove::gui {
 
@@ -123,8 +123,8 @@ QWidget* headerBand(const QString& title, QWidget* parent, QLabel** titleLabel) 
     return band;
 }
 
-void showRefusal(const reg::Refusal& refusal, QWidget* control, QWidget* form) {
-    if (refusal.kind() == reg::RefusalKind::Hint) {
+void showRefusal(const app::Refusal& refusal, QWidget* control, QWidget* form) {
+    if (refusal.kind() == app::RefusalKind::Hint) {
         QWidget* at = control ? control : form;
         if (at && at->isVisible()) at->setFocus(Qt::OtherFocusReason);
         complain(qs(refusal.what()), at);
@@ -138,7 +138,7 @@ bool guarded(QWidget* form, const std::function<void()>& work,
     try {
         work();
         return true;
-    } catch (const reg::Refusal& r) {
+    } catch (const app::Refusal& r) {
         showRefusal(r, controlOf ? controlOf(r.control()) : nullptr, form);
     } catch (const std::exception& e) {
         TErori::errorMessage(qs(app::kApplicationTitle), QString::fromUtf8(e.what()), form);

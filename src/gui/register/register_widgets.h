@@ -19,7 +19,7 @@ namespace rarove::db {
 struct FieldDef;
 }
 
-namespace rarove::reg {
+namespace rarove::app {
 class Refusal;
 }
 
@@ -86,7 +86,7 @@ QWidget* headerBand(const QString& title, QWidget* parent, QLabel** titleLabel =
 
 // Shows a refusal of the register: a balloon complaint at `control` (the form itself when
 // null), or an error message with its title.
-void showRefusal(const reg::Refusal& refusal, QWidget* control, QWidget* form);
+void showRefusal(const app::Refusal& refusal, QWidget* control, QWidget* form);
 
 // Runs `work`; a refusal goes to showRefusal (control found by `controlOf`), any other
 // failure is shown as an error message with the engine's text. Returns true when `work`

@@ -733,8 +733,8 @@ bool TGospodarii::savePage(int p) {
     const std::int64_t id = h->id;
     try {
         reg::savePage(db_, settings_, id, p, page->values());
-    } catch (const reg::Refusal& r) {
-        if (r.kind() == reg::RefusalKind::Error) {
+    } catch (const app::Refusal& r) {
+        if (r.kind() == app::RefusalKind::Error) {
             // The settings are locked: the page goes back to what is stored.
             loadPage(p);
             showRefusal(r, nullptr, this);

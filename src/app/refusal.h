@@ -1,13 +1,13 @@
-// A refusal of the household register: an input mistake told to the user with the system's
-// own text, either as the balloon complaint "Problema !" beside a control or as an error
-// message with its title. Nothing has been written when one is thrown.
+// A refusal: an input mistake told to the user with the system's own text, either as the
+// balloon complaint "Problema !" beside a control or as an error message with its title.
+// Nothing has been written when one is thrown. Every subsystem throws it; the forms show it.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace rarove::reg {
+namespace rarove::app {
 
 inline constexpr std::string_view kHintTitle = "Problema !";
 
@@ -41,4 +41,4 @@ private:
     std::string control_;
 };
 
-}  // namespace rarove::reg
+}  // namespace rarove::app
