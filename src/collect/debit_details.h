@@ -1,4 +1,4 @@
-// The debit details of a household (TFDetaliiDebite, opened by "&Detalii debite" of the
+// The debit details of a household (opened by "&Detalii debite" of the
 // household account): the initial value of every due, debit and arrear it has this year.
 //
 // The rows are built in memory each time they are asked for; nothing is written.

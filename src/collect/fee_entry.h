@@ -1,4 +1,4 @@
-// Fees and fines entered by hand: the claims the fee and fine dialog (TFTaxe, "Taxe /
+// Fees and fines entered by hand: the claims the fee and fine dialog (FeeDialog, "Taxe /
 // Amenzi") offers, the check of its "&Memoreaza", and the Datorii.dbf row a fee or fine
 // added from the household account becomes.
 //

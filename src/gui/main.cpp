@@ -7,15 +7,15 @@
 #include "app/app_state.h"
 #include "app/registry.h"
 #include "db/counters.h"
+#include "gui/app/administration_window.h"
+#include "gui/app/backup_window.h"
 #include "gui/app/hints.h"
+#include "gui/app/main_window.h"
 #include "gui/app/single_instance.h"
-#include "gui/app/tform1.h"
-#include "gui/app/tform21.h"
-#include "gui/app/tform3.h"
-#include "gui/app/tform4.h"
-#include "gui/cash/tfclasificare.h"
+#include "gui/app/startup_window.h"
+#include "gui/cash/classification_codes_window.h"
+#include "gui/collect/cancelled_receipts_window.h"
 #include "gui/collect/collect_command.h"
-#include "gui/collect/history_forms.h"
 #include "gui/collect/receipt_printer.h"
 #include "gui/register/register_command.h"
 
@@ -57,51 +57,54 @@ int main(int argc, char** argv) {
         home = std::filesystem::path(parser.value(homeOption).toStdString());
     const auto programFolder = rarove::app::resolveProgramFolder(home);
 
-    rarove::gui::TForm1 form1(programFolder, rarove::app::openRegistry());
-    rarove::gui::TForm3 form3(form1.state());
-    form1.setMainForm(&form3);
-    rarove::gui::TForm4 form4(form1.state(), form1.settings(), form1.registry());
-    form3.setCommand(rarove::gui::TForm3::Command::Administrare, [&] {
-        if (auto* db = form1.database()) form4.open(*db);
+    rarove::gui::StartupWindow startup(programFolder, rarove::app::openRegistry());
+    rarove::gui::MainWindow mainWindow(startup.state());
+    startup.setMainForm(&mainWindow);
+    rarove::gui::AdministrationWindow administration(startup.state(), startup.settings(),
+                                                     startup.registry());
+    mainWindow.setCommand(rarove::gui::MainWindow::Command::Administrare, [&] {
+        if (auto* db = startup.database()) administration.open(*db);
     });
-    form4.setClassificationCodesHook([&] {
-        if (auto* db = form1.database())
-            rarove::gui::openClassificationCodes(*db, form1.state().dataFolder, &form4);
+    administration.setClassificationCodesHook([&] {
+        if (auto* db = startup.database())
+            rarove::gui::openClassificationCodes(*db, startup.state().dataFolder, &administration);
     });
 
-    auto* form21 = new rarove::gui::TForm21(form1.state(), &form3);
-    form21->setProgramEnd([&] {
+    auto* backupWindow = new rarove::gui::BackupWindow(startup.state(), &mainWindow);
+    backupWindow->setProgramEnd([&] {
         // Straight out, without the automatic backup of a closing main form.
-        form3.hide();
+        mainWindow.hide();
         QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
     });
-    form3.setCommand(rarove::gui::TForm3::Command::SalvareRestaurare, [form21] { form21->exec(); });
-    form3.setCommand(rarove::gui::TForm3::Command::ChitanteAnulate, [&] {
-        if (auto* db = form1.database())
-            rarove::gui::TFChitAnul::open(
-                *db, rarove::gui::qs(form1.settings().text("PrimariaLab")), &form3);
+    mainWindow.setCommand(rarove::gui::MainWindow::Command::SalvareRestaurare,
+                          [backupWindow] { backupWindow->exec(); });
+    mainWindow.setCommand(rarove::gui::MainWindow::Command::ChitanteAnulate, [&] {
+        if (auto* db = startup.database())
+            rarove::gui::CancelledReceiptsWindow::open(
+                *db, rarove::gui::qs(startup.settings().text("PrimariaLab")), &mainWindow);
     });
-    form3.setCommand(rarove::gui::TForm3::Command::Gospodarii,
-                     rarove::gui::householdRegisterCommand(form1, &form3));
-    form3.setCommand(rarove::gui::TForm3::Command::Incasari,
-                     rarove::gui::collectCommand(form1, &form3, [&](std::int64_t idchit) {
-                         // The receipt of a committed payment; a printer failure is told and
-                         // the receipt can be listed again from the history.
-                         auto* db = form1.database();
-                         if (!db) return;
-                         rarove::db::CounterFile counters(db->dataFolder());
-                         rarove::gui::printReceipt(*db, counters, form1.settings(), idchit, &form3);
-                     }));
+    mainWindow.setCommand(rarove::gui::MainWindow::Command::Gospodarii,
+                          rarove::gui::householdRegisterCommand(startup, &mainWindow));
+    mainWindow.setCommand(
+        rarove::gui::MainWindow::Command::Incasari,
+        rarove::gui::collectCommand(startup, &mainWindow, [&](std::int64_t idchit) {
+            // The receipt of a committed payment; a printer failure is told and
+            // the receipt can be listed again from the history.
+            auto* db = startup.database();
+            if (!db) return;
+            rarove::db::CounterFile counters(db->dataFolder());
+            rarove::gui::printReceipt(*db, counters, startup.settings(), idchit, &mainWindow);
+        }));
 
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&form1, &rarove::gui::TForm1::programEnding, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
-    QObject::connect(&form3, &rarove::gui::TForm3::programEnding, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(&startup, &rarove::gui::StartupWindow::programEnding, &app,
+                     &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&mainWindow, &rarove::gui::MainWindow::programEnding, &app,
+                     &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &rarove::gui::SingleInstance::activationRequested, [&] {
-        bringForward(form3.isVisible() ? static_cast<QWidget*>(&form3) : &form1);
+        bringForward(mainWindow.isVisible() ? static_cast<QWidget*>(&mainWindow) : &startup);
     });
 
-    form1.show();
+    startup.show();
     return app.exec();
 }

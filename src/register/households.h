@@ -1,6 +1,6 @@
 // The household register: the households of Gospodar.dbf in the register's order, their
 // filter and name search, and adding, changing and deleting a household with every check
-// of the household dialog (TAddGosF). Each change is one unit of work.
+// of the household dialog (HouseholdDialog). Each change is one unit of work.
 //
 // A household is identified to people by its village (SATUL) and its roll number (ROL),
 // unique within the village, and to the program by IDGOS, allocated from the IDGOS

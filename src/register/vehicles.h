@@ -1,7 +1,7 @@
 // Vehicle details (AutoDet.dbf): the descriptive list of a household's vehicles, kept
 // beside the counts of page 5 and not used by the tax computation. Added, changed and
-// deleted through the details dialog (TDetaliiAutoF); viewed read-only from the
-// household account (TAutoDetF).
+// deleted through the details dialog (VehicleDialog); viewed read-only from the
+// household account (VehicleDetailsWindow).
 #pragma once
 
 #include <array>

@@ -21,8 +21,8 @@
 #include "db/counters.h"
 #include "db/database.h"
 #include "gui/app/balloon.h"
-#include "gui/app/tcontor.h"
-#include "gui/register/tgospodarii.h"
+#include "gui/app/progress_window.h"
+#include "gui/register/household_register_window.h"
 #include "gui_events.h"
 #include "register/households.h"
 #include "register/pages.h"
@@ -32,9 +32,9 @@
 namespace {
 
 using namespace rarove;
-using gui::TContor;
-using gui::TErori;
-using gui::TGospodarii;
+using gui::HouseholdRegisterWindow;
+using gui::MessageDialog;
+using gui::ProgressWindow;
 using test::clickMouse;
 using test::MessageAnswerer;
 using test::pressKey;
@@ -44,7 +44,7 @@ class ProgressWatcher {
 public:
     ProgressWatcher() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            TContor& c = TContor::instance();
+            ProgressWindow& c = ProgressWindow::instance();
             if (!c.isVisible()) return;
             captions.insert(c.caption());
             positions.insert(c.position());
@@ -69,7 +69,7 @@ protected:
     std::unique_ptr<db::Database> database;
     std::unique_ptr<db::CounterFile> counters;
     std::unique_ptr<reg::HouseholdRegister> reg;
-    std::unique_ptr<TGospodarii> form;
+    std::unique_ptr<HouseholdRegisterWindow> form;
 
     void SetUp() override {
         auto result = app::runStartup(state, settings, registry);
@@ -101,7 +101,7 @@ protected:
     }
 
     void openForm() {
-        form = std::make_unique<TGospodarii>(state, settings, *database, *counters);
+        form = std::make_unique<HouseholdRegisterWindow>(state, settings, *database, *counters);
         form->prepare();
         form->show();
         QApplication::processEvents();
@@ -157,7 +157,7 @@ TEST_F(AssessmentButtonsTest, CurrentHouseholdIsAssessedUnderTheProgressWindow) 
     EXPECT_EQ(pastureDue(id), "40");
     EXPECT_EQ(allDueRows(), dueRows(id));  // the other household is left alone
     EXPECT_EQ(progress.captions, std::set<QString>{"Transfer la datorii..."});
-    EXPECT_FALSE(TContor::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     EXPECT_TRUE(form->isEnabled());
 
     // Alt+D is the button's accelerator; the keyboard reaches it through Space as well.
@@ -216,7 +216,7 @@ TEST_F(AssessmentButtonsTest, VillageAnsweredNoChangesNothing) {
     add("LUNCA", "12", "POPA ION");
     openForm();
     selectVillage("LUNCA");
-    for (int answer : {TErori::ResultNu, TErori::ResultRenunt}) {
+    for (int answer : {MessageDialog::ResultNu, MessageDialog::ResultRenunt}) {
         SCOPED_TRACE(answer);
         MessageAnswerer answers(answer);
         clickMouse(child<QPushButton>("BPlataLocalitate"));
@@ -239,7 +239,7 @@ TEST_F(AssessmentButtonsTest, VillageAnsweredYesAssessesEveryHouseholdInViewAndC
     selectVillage("LUNCA");
     ASSERT_EQ(form->households().size(), 4u);
 
-    MessageAnswerer answers(TErori::ResultDa);
+    MessageAnswerer answers(MessageDialog::ResultDa);
     ProgressWatcher progress;
     clickMouse(child<QPushButton>("BPlataLocalitate"));
 
@@ -259,7 +259,7 @@ TEST_F(AssessmentButtonsTest, VillageAnsweredYesAssessesEveryHouseholdInViewAndC
     EXPECT_TRUE(progress.positions.count(1) && progress.positions.count(2) &&
                 progress.positions.count(3))
         << progress.positions.size();
-    EXPECT_FALSE(TContor::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     EXPECT_TRUE(form->isEnabled());
 }
 
@@ -272,7 +272,7 @@ TEST_F(AssessmentButtonsTest, VillageWithNothingInViewIsAnError) {
     test::typeText(rol, "999");
     ASSERT_TRUE(form->households().empty());
 
-    MessageAnswerer answers(TErori::ResultDa);
+    MessageAnswerer answers(MessageDialog::ResultDa);
     clickMouse(child<QPushButton>("BPlataLocalitate"));
     ASSERT_EQ(answers.shown.size(), 1u);
     EXPECT_EQ(answers.shown[0].caption, "Eroare");
@@ -291,7 +291,7 @@ TEST_F(AssessmentButtonsTest, AFailingHouseholdStopsTheRunAndKeepsThoseBefore) {
     // Deleted elsewhere after the list was read.
     database->execute("DELETE FROM Gospodar WHERE IDGOS = ?", {b});
 
-    MessageAnswerer answers(TErori::ResultDa);
+    MessageAnswerer answers(MessageDialog::ResultDa);
     clickMouse(child<QPushButton>("BPlataLocalitate"));
 
     ASSERT_EQ(answers.shown.size(), 2u);  // the question, the error; no summary
@@ -300,7 +300,7 @@ TEST_F(AssessmentButtonsTest, AFailingHouseholdStopsTheRunAndKeepsThoseBefore) {
     EXPECT_EQ(pastureDue(a), "40");
     EXPECT_EQ(dueRows(b), 0);
     EXPECT_EQ(dueRows(c), 0);
-    EXPECT_FALSE(TContor::instance().isVisible());
+    EXPECT_FALSE(ProgressWindow::instance().isVisible());
     EXPECT_TRUE(form->isEnabled());
 }
 

@@ -14,8 +14,8 @@
 #include "db/counters.h"
 #include "db/database.h"
 #include "gui/app/balloon.h"
-#include "gui/cash/tfaddcodcl.h"
-#include "gui/cash/tfclasificare.h"
+#include "gui/cash/classification_code_dialog.h"
+#include "gui/cash/classification_codes_window.h"
 #include "gui_events.h"
 #include "shell_support.h"
 #include "support/temp_dir.h"
@@ -24,7 +24,7 @@ namespace {
 
 namespace cash = rarove::cash;
 using rarove::gui::BalloonHint;
-using rarove::gui::TFClasificare;
+using rarove::gui::ClassificationCodesWindow;
 using rarove::test::clickMouse;
 using rarove::test::MessageAnswerer;
 using rarove::test::pressKey;
@@ -63,7 +63,7 @@ protected:
     rarove::db::Database db{data, dir / "work"};
     rarove::db::CounterFile counters{data};
     cash::ClassificationCodes codes{db, counters};
-    TFClasificare form;
+    ClassificationCodesWindow form;
 
     void SetUp() override {
         cash::ensureClassificationTable(db, counters);
@@ -229,7 +229,7 @@ TEST_F(ClassificationForms, DeleteProtectsTheFirstTwelveAndAsksForTheOthers) {
     codes.add({"Taxa 12", "1", "1"});
     codes.add({"Taxa 13", "1", "1"});
     form.load(codes);
-    MessageAnswerer answers(rarove::gui::TErori::ResultDa);
+    MessageAnswerer answers(rarove::gui::MessageDialog::ResultDa);
     grid()->setCurrentIndex(grid()->model()->index(rowOf("Taxa 12"), 0));
     clickMouse(button("Sterge"));
     grid()->setCurrentIndex(grid()->model()->index(rowOf("Taxa 13"), 0));
@@ -269,7 +269,7 @@ TEST(ClassificationCodesEntry, OpensModallyOverTheDataFolderAndClosesOnEscape) {
     int rowsShown = -1;
     whileModal(
         [&](QDialog& d) {
-            auto* form = qobject_cast<TFClasificare*>(&d);
+            auto* form = qobject_cast<ClassificationCodesWindow*>(&d);
             ASSERT_NE(form, nullptr);
             rowsShown = form->grid()->model()->rowCount();
             pressKey(&d, Qt::Key_Escape);

@@ -11,8 +11,8 @@
 #include "cash/classification_codes.h"
 #include "db/counters.h"
 #include "db/database.h"
-#include "gui/cash/tfaddcodcl.h"
-#include "gui/cash/tfclasificare.h"
+#include "gui/cash/classification_code_dialog.h"
+#include "gui/cash/classification_codes_window.h"
 #include "gui_events.h"
 #include "support/temp_dir.h"
 
@@ -39,7 +39,7 @@ TEST(Screenshots, ClassificationCodeWindows) {
     codes.modify(5, "RO49AAAA1B31007593840000", "RO49AAAA1B31007593840000");
     codes.modify(9, "36.02.50", "36.02.50");
 
-    rarove::gui::TFClasificare form;
+    rarove::gui::ClassificationCodesWindow form;
     form.load(codes);
     form.show();
     QApplication::processEvents();

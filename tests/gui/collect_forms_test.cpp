@@ -21,12 +21,12 @@
 #include "collect/collect_fixture.h"
 #include "gui/app/balloon.h"
 #include "gui/collect/account_grid.h"
-#include "gui/collect/history_forms.h"
-#include "gui/collect/tchitantaf.h"
-#include "gui/collect/tfdetaliidebite.h"
-#include "gui/collect/tftaxe.h"
-#include "gui/collect/tgospodarief.h"
-#include "gui/register/vehicle_forms.h"
+#include "gui/collect/cashier_window.h"
+#include "gui/collect/debit_details_window.h"
+#include "gui/collect/fee_dialog.h"
+#include "gui/collect/posting_confirmation_dialog.h"
+#include "gui/collect/receipt_history_window.h"
+#include "gui/widgets/vehicle_details_window.h"
 #include "gui_events.h"
 #include "shell_support.h"
 
@@ -35,13 +35,13 @@ namespace {
 using namespace rarove;
 using collect::Grid;
 using gui::AccountGridView;
-using gui::TGospodarieF;
+using gui::CashierWindow;
 using test::MessageAnswerer;
 using test::pressKey;
 
 class CollectFormsTest : public collect::test::PaymentFolderTest {
 protected:
-    std::unique_ptr<TGospodarieF> form;
+    std::unique_ptr<CashierWindow> form;
     std::vector<std::int64_t> printed;
 
     void SetUp() override {
@@ -55,7 +55,7 @@ protected:
         state.villages = {"DEAL"};
         state.user = collect::test::cashier();
 
-        form = std::make_unique<TGospodarieF>(state, settings, *database, *counters);
+        form = std::make_unique<CashierWindow>(state, settings, *database, *counters);
         form->setReceiptPrinter([this](std::int64_t id) { printed.push_back(id); });
         form->prepare();
         form->show();
@@ -388,7 +388,7 @@ TEST_F(CollectFormsTest, HistoryAndVehicleButtonsOpenOnTheChosenHousehold) {
     test::whileModal(
         [&](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), "POP ION  rol: 7 - Istoric chitante.");
-            auto& history = dynamic_cast<gui::TFIstoricChit&>(d);
+            auto& history = dynamic_cast<gui::ReceiptHistoryWindow&>(d);
             EXPECT_EQ(history.documents()->rowCount(), 1);
             EXPECT_EQ(history.selectedDocument(), 900);
             child<QPushButton>(&d, "Listeaza")->click();
@@ -400,7 +400,7 @@ TEST_F(CollectFormsTest, HistoryAndVehicleButtonsOpenOnTheChosenHousehold) {
     test::whileModal(
         [&](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), "FARA DEBIT - Istoric chitante.");
-            auto& history = dynamic_cast<gui::TFIstoricChit&>(d);
+            auto& history = dynamic_cast<gui::ReceiptHistoryWindow&>(d);
             EXPECT_EQ(history.selectedDocument(), 901);
             d.reject();
         },
@@ -409,7 +409,7 @@ TEST_F(CollectFormsTest, HistoryAndVehicleButtonsOpenOnTheChosenHousehold) {
     // Only the chosen household's vehicles.
     test::whileModal(
         [&](QDialog& d) {
-            auto& viewer = dynamic_cast<gui::TAutoDetF&>(d);
+            auto& viewer = dynamic_cast<gui::VehicleDetailsWindow&>(d);
             ASSERT_EQ(viewer.grid()->rowCount(), 1);
             EXPECT_EQ(viewer.grid()->item(0, 1)->text(), "DACIA");
             d.reject();
@@ -424,7 +424,7 @@ TEST_F(CollectFormsTest, FeeAndDebitDetailButtonsWorkOnTheChosenHousehold) {
     // A water fee of 40 added from the account shows at once in " TAXE / AMENZI".
     test::whileModal(
         [&](QDialog& d) {
-            auto& fee = dynamic_cast<gui::TFTaxe&>(d);
+            auto& fee = dynamic_cast<gui::FeeDialog&>(d);
             EXPECT_EQ(fee.header()->text(), "Adaugare Taxa / Amenda");
             fee.claim()->setCurrentIndex(fee.claim()->findText("Apa potabila"));
             ASSERT_EQ(fee.claim()->currentText(), "Apa potabila");
@@ -444,7 +444,7 @@ TEST_F(CollectFormsTest, FeeAndDebitDetailButtonsWorkOnTheChosenHousehold) {
     // The debit details are the chosen household's, titled with its name.
     test::whileModal(
         [&](QDialog& d) {
-            auto& details = dynamic_cast<gui::TFDetaliiDebite&>(d);
+            auto& details = dynamic_cast<gui::DebitDetailsWindow&>(d);
             EXPECT_EQ(details.windowTitle(), "POP ION - detalii debite");
             bool hasWater = false;
             for (int r = 0; r < details.grid()->rowCount(); ++r)

@@ -18,8 +18,8 @@
 #include "collect/collect_fixture.h"
 #include "collect/debit_details.h"
 #include "gui/app/balloon.h"
-#include "gui/collect/tfdetaliidebite.h"
-#include "gui/collect/tftaxe.h"
+#include "gui/collect/debit_details_window.h"
+#include "gui/collect/fee_dialog.h"
 #include "gui_events.h"
 #include "shell_support.h"
 
@@ -141,7 +141,7 @@ TEST_F(FeeFormsTest, Screenshots) {
     QDir out(folder);
     ASSERT_TRUE(out.mkpath("."));
 
-    gui::TFTaxe fee(*database, *counters);
+    gui::FeeDialog fee(*database, *counters);
     fee.open(collect::FeeClaimMode::General);
     fee.header()->setText("Adaugare Taxa / Amenda");
     fee.date()->setDate(QDate(2010, 3, 15));
@@ -155,7 +155,7 @@ TEST_F(FeeFormsTest, Screenshots) {
         "INSERT INTO Datorii (IDDAT, IDGOS, DINDATA, GRUPA, DENUM, DOCJUS, NR, SUMA, REST, "
         "SUMA2, RESTINI, CANT, UM) VALUES (2, 1, '2010-03-15', 'Apa potabila', 'Apa potabila', "
         "'Consum apa martie 2010', 12, 40, 0, 40, 0, 2.5, 'mc')");
-    gui::TFDetaliiDebite details;
+    gui::DebitDetailsWindow details;
     details.load("POP ION - detalii debite",
                  collect::debitDetails(*database, 1, std::chrono::year{2010}));
     save(details, out, "fees_tfdetaliidebite.png");

@@ -21,8 +21,8 @@
 #include "db/database.h"
 #include "gui/app/balloon.h"
 #include "gui/register/declaration_page.h"
-#include "gui/register/tfaddtaxafixa.h"
-#include "gui/register/tgospodarii.h"
+#include "gui/register/fixed_quantity_dialog.h"
+#include "gui/register/household_register_window.h"
 #include "gui_events.h"
 #include "register/households.h"
 #include "register/pages.h"
@@ -32,8 +32,8 @@
 namespace {
 
 using namespace rarove;
-using gui::TErori;
-using gui::TGospodarii;
+using gui::HouseholdRegisterWindow;
+using gui::MessageDialog;
 using test::clearByKeys;
 using test::clickMouse;
 using test::MessageAnswerer;
@@ -55,7 +55,7 @@ protected:
     std::unique_ptr<db::Database> database;
     std::unique_ptr<db::CounterFile> counters;
     std::unique_ptr<reg::HouseholdRegister> reg;
-    std::unique_ptr<TGospodarii> form;
+    std::unique_ptr<HouseholdRegisterWindow> form;
     // Two households of RAROVE with page 7 rows (the first with quantities of its own),
     // one of RAROVE without a page 7 row, and one of another village.
     std::int64_t withFees = 0, plain = 0, withoutRow = 0, elsewhere = 0;
@@ -95,7 +95,7 @@ protected:
     // Opens the register, filters on `village` with the keyboard (none when empty) and shows
     // page 7 of the first household in view.
     void openOnPage7(const char* village) {
-        form = std::make_unique<TGospodarii>(state, settings, *database, *counters);
+        form = std::make_unique<HouseholdRegisterWindow>(state, settings, *database, *counters);
         form->prepare();
         form->show();
         QApplication::processEvents();
@@ -121,7 +121,7 @@ protected:
         bool shown = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<gui::TFAddTaxaFixa*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<gui::FixedQuantityDialog*>(QApplication::activeModalWidget());
             if (!d || shown) return;
             shown = true;
             if (act) {
@@ -133,7 +133,7 @@ protected:
         poll.start(10);
         clickMouse(button());
         EXPECT_EQ(shown, static_cast<bool>(act)) << "the fixed-fee dialog came up or not";
-        if (auto* d = qobject_cast<gui::TFAddTaxaFixa*>(QApplication::activeModalWidget()))
+        if (auto* d = qobject_cast<gui::FixedQuantityDialog*>(QApplication::activeModalWidget()))
             d->reject();
     }
 
@@ -165,7 +165,7 @@ TEST_F(FixedQuantityTest, SetsTheChosenFeeOnEveryPage7RowOfTheVillage) {
     typeText(lighting, "9");
     ASSERT_TRUE(page->modified());
 
-    MessageAnswerer answerer(TErori::ResultDa);
+    MessageAnswerer answerer(MessageDialog::ResultDa);
     QString caption, header, typed;
     QStringList fees;
     clickButton([&](QDialog& d) {
@@ -236,7 +236,7 @@ TEST_F(FixedQuantityTest, BackingOutOrBeingRefusedChangesNothing) {
              typeSeven(d);
              pressKey(&d, Qt::Key_Escape);
          },
-         TErori::ResultDa,
+         MessageDialog::ResultDa,
          {},
          ""},
         {"Renunt",
@@ -248,7 +248,7 @@ TEST_F(FixedQuantityTest, BackingOutOrBeingRefusedChangesNothing) {
              EXPECT_EQ(focusName(d), "Renunt");
              pressKey(&d, Qt::Key_Return);
          },
-         TErori::ResultDa,
+         MessageDialog::ResultDa,
          {},
          ""},
         {"NU to the question",
@@ -257,14 +257,19 @@ TEST_F(FixedQuantityTest, BackingOutOrBeingRefusedChangesNothing) {
              typeSeven(d);
              d.findChild<QPushButton*>("Adauga")->click();
          },
-         TErori::ResultNu,
+         MessageDialog::ResultNu,
          {"Adaugare taxa fixa"},
          ""},
-        {"no village chosen", "", nullptr, TErori::ResultDa, {}, "Alegeti mai intai o localitate!"},
+        {"no village chosen",
+         "",
+         nullptr,
+         MessageDialog::ResultDa,
+         {},
+         "Alegeti mai intai o localitate!"},
         {"locked settings",
          "RAROVE",
          nullptr,
-         TErori::ResultOk,
+         MessageDialog::ResultOk,
          {"Modificare matricola"},
          "",
          true},

@@ -12,7 +12,9 @@
 
 #include "collect/receipt_fixture.h"
 #include "db/database.h"
-#include "gui/collect/history_forms.h"
+#include "gui/collect/cancelled_receipts_window.h"
+#include "gui/collect/receipt_correction_dialog.h"
+#include "gui/collect/receipt_history_window.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -50,26 +52,26 @@ TEST(HistoryScreenshots, HistoryCorrectionCancelledListAndSummary) {
     }
     collect::cancelDocument(database, app::Role::Admin, collect::HistoryScope::ofHousehold(1), 3);
 
-    gui::TFIstoricChit history(database, app::Role::Admin, collect::HistoryScope::ofHousehold(1),
-                               "Istoric chitante");
+    gui::ReceiptHistoryWindow history(database, app::Role::Admin,
+                                      collect::HistoryScope::ofHousehold(1), "Istoric chitante");
     history.setReceiptPrinter([](std::int64_t) {});
     save(history, out, "history_tfistoricchit.png");
 
-    gui::TFModiChit modify;
+    gui::ReceiptCorrectionDialog modify;
     modify.date()->setDate(QDate(2010, 3, 15));
     modify.series()->setText("AB");
     modify.number()->setText("121");
     save(modify, out, "history_tfmodichit.png");
 
-    gui::TFChitAnul cancelled(database, "PRIMARIA COMUNEI RAROVE");
+    gui::CancelledReceiptsWindow cancelled(database, "PRIMARIA COMUNEI RAROVE");
     save(cancelled, out, "history_tfchitanul.png");
 
     QImage page(1123, 794, QImage::Format_RGB32);
     page.fill(Qt::white);
     {
         QPainter painter(&page);
-        gui::TFChitAnul::paintSummary(painter, page.rect(),
-                                      collect::cancelledSummary(cancelled.list(), "RAROVE"));
+        gui::CancelledReceiptsWindow::paintSummary(
+            painter, page.rect(), collect::cancelledSummary(cancelled.list(), "RAROVE"));
     }
     EXPECT_TRUE(page.save(out.filePath("history_summary.png")));
 }

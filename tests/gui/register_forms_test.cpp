@@ -22,7 +22,7 @@
 #include "db/database.h"
 #include "gui/app/balloon.h"
 #include "gui/register/declaration_page.h"
-#include "gui/register/tgospodarii.h"
+#include "gui/register/household_register_window.h"
 #include "gui_events.h"
 #include "register/households.h"
 #include "register/pages.h"
@@ -32,8 +32,8 @@
 namespace {
 
 using namespace rarove;
-using gui::TErori;
-using gui::TGospodarii;
+using gui::HouseholdRegisterWindow;
+using gui::MessageDialog;
 using test::clearByKeys;
 using test::MessageAnswerer;
 using test::pressKey;
@@ -49,7 +49,7 @@ protected:
     std::unique_ptr<db::Database> database;
     std::unique_ptr<db::CounterFile> counters;
     std::unique_ptr<reg::HouseholdRegister> reg;
-    std::unique_ptr<TGospodarii> form;
+    std::unique_ptr<HouseholdRegisterWindow> form;
 
     void SetUp() override {
         auto result = app::runStartup(state, settings, registry);
@@ -78,7 +78,7 @@ protected:
     }
 
     void openForm() {
-        form = std::make_unique<TGospodarii>(state, settings, *database, *counters);
+        form = std::make_unique<HouseholdRegisterWindow>(state, settings, *database, *counters);
         form->prepare();
         form->show();
         QApplication::processEvents();
@@ -208,9 +208,10 @@ TEST_F(RegisterFormsTest, LeavingAnEditedPageAsksAndEachAnswerIsHonoured) {
         const char* stored;
     };
     const Case cases[] = {
-        {TErori::ResultRenunt, false, "0"},  // Escape on the question keeps the edit on the page
-        {TErori::ResultNu, true, "0"},       // "NU" drops it
-        {TErori::ResultDa, true, "12.5"},    // "DA" stores it
+        {MessageDialog::ResultRenunt, false,
+         "0"},                                 // Escape on the question keeps the edit on the page
+        {MessageDialog::ResultNu, true, "0"},  // "NU" drops it
+        {MessageDialog::ResultDa, true, "12.5"},  // "DA" stores it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -257,7 +258,7 @@ TEST_F(RegisterFormsTest, ClosingWithAnEditedPageAsks) {
     box->setFocus();
     clearByKeys(box);
     typeText(box, "3");
-    MessageAnswerer answerer(TErori::ResultDa);
+    MessageAnswerer answerer(MessageDialog::ResultDa);
     pressKey(form.get(), Qt::Key_Escape);
     test::waitUntil([&] { return !form->isVisible(); }, 2000);
     ASSERT_EQ(answerer.shown.size(), 1u);
@@ -328,7 +329,7 @@ TEST_F(RegisterFormsTest, TheLockedSettingsRevertAPageSave) {
     box->setFocus();
     clearByKeys(box);
     typeText(box, "4");
-    MessageAnswerer answerer(TErori::ResultOk);
+    MessageAnswerer answerer(MessageDialog::ResultOk);
     form->declarationPage(6)->saveButton()->click();
     ASSERT_EQ(answerer.shown.size(), 1u);
     EXPECT_EQ(answerer.shown[0].title, "Modificare matricola");

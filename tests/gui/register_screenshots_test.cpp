@@ -14,7 +14,7 @@
 #include "app/startup.h"
 #include "db/counters.h"
 #include "db/database.h"
-#include "gui/register/tgospodarii.h"
+#include "gui/register/household_register_window.h"
 #include "register/households.h"
 #include "register/pages.h"
 #include "register/vehicles.h"
@@ -76,7 +76,7 @@ TEST(RegisterScreenshots, IdentificationAndPages) {
     car.engineSerial = "K7JA710R123456";
     vehicles.add(ids[0], car);
 
-    gui::TGospodarii form(state, settings, *result.database, counters);
+    gui::HouseholdRegisterWindow form(state, settings, *result.database, counters);
     form.prepare();
     form.show();
     QApplication::processEvents();

@@ -8,13 +8,13 @@
 #include <QVBoxLayout>
 
 #include "gui/app/balloon.h"
-#include "gui/app/tcontor.h"
-#include "gui/app/terori.h"
+#include "gui/app/message_dialog.h"
+#include "gui/app/progress_window.h"
 #include "gui_events.h"
 
 namespace {
 
-using rarove::gui::TErori;
+using rarove::gui::MessageDialog;
 
 void save(QWidget& w, const QDir& dir, const QString& name) {
     const QString path = dir.filePath(name + ".png");
@@ -35,22 +35,23 @@ TEST(Screenshots, SharedWindows) {
         int kind;
     };
     const Shot shots[] = {
-        {"terori_atentie", "Salvare - Restaurare",
+        {"message_atentie", "Salvare - Restaurare",
          QString(QChar(1)) + "ATENTIE!\r" + QChar(2) +
              "Prin restaurare se pierd datele existente! Continuam?",
-         3, TErori::Warning},
-        {"terori_eroare", "Adaugare creanta", "Nu ati trecut nici o suma!", 4, TErori::Error},
-        {"terori_informatie", "Detalii / Modificari",
+         3, MessageDialog::Warning},
+        {"message_eroare", "Adaugare creanta", "Nu ati trecut nici o suma!", 4,
+         MessageDialog::Error},
+        {"message_informatie", "Detalii / Modificari",
          "Suma totala incasata trebuie sa fie 120!\r\nAcum aveti suma 100. Mai studiati "
          "problema...",
-         4, TErori::Information},
-        {"terori_confirmare", "Stergere detaliu", "Doriti sa stergeti detaliul din tabel?", 3,
-         TErori::Confirmation},
-        {"terori_patru_butoane", "Iesire din program",
-         "Doriti o salvare automata a datelor inainte de iesire?", 15, TErori::Confirmation},
+         4, MessageDialog::Information},
+        {"message_confirmare", "Stergere detaliu", "Doriti sa stergeti detaliul din tabel?", 3,
+         MessageDialog::Confirmation},
+        {"message_patru_butoane", "Iesire din program",
+         "Doriti o salvare automata a datelor inainte de iesire?", 15, MessageDialog::Confirmation},
     };
     for (const Shot& s : shots) {
-        TErori dialog;
+        MessageDialog dialog;
         rarove::test::whileModal(
             [&](QDialog& d) {
                 save(d, dir, s.name);
@@ -59,12 +60,12 @@ TEST(Screenshots, SharedWindows) {
             [&] { return dialog.ask(s.title, s.text, s.set, s.kind); });
     }
 
-    rarove::gui::TContor contor;
-    contor.setCaption("Calculez impozitele pe anul 2010...");
-    contor.setMaximum(240);
-    contor.setPosition(97);
-    contor.show();
-    save(contor, dir, "tcontor");
+    rarove::gui::ProgressWindow progress;
+    progress.setCaption("Calculez impozitele pe anul 2010...");
+    progress.setMaximum(240);
+    progress.setPosition(97);
+    progress.show();
+    save(progress, dir, "progress");
 
     QWidget form;
     auto* layout = new QVBoxLayout(&form);

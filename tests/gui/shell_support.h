@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/terori.h"
+#include "gui/app/message_dialog.h"
 
 namespace rarove::test {
 
@@ -63,19 +63,19 @@ inline Shown readMessage(QDialog& d) {
 }
 
 // Records every message dialog shown while it lives and answers it with `answer`
-// (a TErori result: 1 "OK", 6 "DA", 7 "NU", 2 "RENUNT").
+// (a MessageDialog result: 1 "OK", 6 "DA", 7 "NU", 2 "RENUNT").
 class MessageAnswerer {
 public:
-    explicit MessageAnswerer(int answer = gui::TErori::ResultOk) : answer_(answer) {
+    explicit MessageAnswerer(int answer = gui::MessageDialog::ResultOk) : answer_(answer) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* d = qobject_cast<gui::TErori*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<gui::MessageDialog*>(QApplication::activeModalWidget());
             if (!d || d->property("answered").toBool()) return;
             d->setProperty("answered", true);
             shown.push_back(readMessage(*d));
-            const char* name = answer_ == gui::TErori::ResultDa   ? "BE1"
-                               : answer_ == gui::TErori::ResultNu ? "BE2"
-                               : answer_ == gui::TErori::ResultOk ? "BE4"
-                                                                  : "BE3";
+            const char* name = answer_ == gui::MessageDialog::ResultDa   ? "BE1"
+                               : answer_ == gui::MessageDialog::ResultNu ? "BE2"
+                               : answer_ == gui::MessageDialog::ResultOk ? "BE4"
+                                                                         : "BE3";
             auto* b = d->findChild<QPushButton*>(QString::fromLatin1(name));
             if (b && b->isVisible())
                 b->click();

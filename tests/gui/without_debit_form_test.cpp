@@ -17,14 +17,14 @@
 
 #include "collect/collect_fixture.h"
 #include "gui/app/balloon.h"
-#include "gui/collect/tffaradebit.h"
+#include "gui/collect/without_debit_window.h"
 #include "gui_events.h"
 #include "shell_support.h"
 
 namespace {
 
 using namespace rarove;
-using gui::TFFaraDebit;
+using gui::WithoutDebitWindow;
 using test::MessageAnswerer;
 using test::pressKey;
 
@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(WithoutDebitFormTest, AReceiptTypedFromTheKeyboard) {
-    TFFaraDebit form(*database, *counters, collect::test::cashier(), QDate(2010, 4, 2));
+    WithoutDebitWindow form(*database, *counters, collect::test::cashier(), QDate(2010, 4, 2));
     form.show();
     QApplication::processEvents();
     EXPECT_EQ(form.windowTitle(), "Operatiuni fara debit");
@@ -240,7 +240,7 @@ TEST_F(WithoutDebitFormTest, Screenshot) {
     if (folder.isEmpty()) GTEST_SKIP() << "RAROVE_SCREENSHOT_DIR is not set";
     QDir out(folder);
     ASSERT_TRUE(out.mkpath("."));
-    TFFaraDebit form(*database, *counters, collect::test::cashier(), QDate(2010, 4, 2));
+    WithoutDebitWindow form(*database, *counters, collect::test::cashier(), QDate(2010, 4, 2));
     form.show();
     test::typeText(child<QLineEdit>(&form, "Titular"), "popa vasile");
     test::typeText(child<QLineEdit>(&form, "Cnp"), "1800101221144");

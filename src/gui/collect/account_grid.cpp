@@ -8,7 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyleOptionHeader>
 
-#include "gui/register/register_widgets.h"
+#include "gui/widgets/form_widgets.h"
 
 namespace rarove::gui {
 

@@ -9,10 +9,10 @@ class QWidget;
 
 namespace rarove::gui {
 
-class TForm1;
+class StartupWindow;
 
 // `printReceipt` prints a committed receipt by IDCHIT; empty prints nothing.
-std::function<void()> collectCommand(TForm1& form1, QWidget* parent,
+std::function<void()> collectCommand(StartupWindow& startup, QWidget* parent,
                                      std::function<void(std::int64_t)> printReceipt = {});
 
 }  // namespace rarove::gui

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/settings.h"
-#include "gui/app/terori.h"
+#include "gui/app/message_dialog.h"
 #include "gui/collect/receipt_page.h"
 
 namespace rarove::gui {
@@ -17,8 +17,8 @@ bool printReceipt(db::Database& db, db::CounterFile& counters, const app::Settin
     try {
         data = collect::loadReceipt(db, counters, settings, idchit);
     } catch (const collect::EmptyReceiptError& e) {
-        TErori::errorMessage(QString::fromLatin1(collect::kReceiptTitle),
-                             QString::fromLatin1(e.what()), parent);
+        MessageDialog::errorMessage(QString::fromLatin1(collect::kReceiptTitle),
+                                    QString::fromLatin1(e.what()), parent);
         return false;
     }
     return printReceipt(data, settings.previewReceipts(), parent, printer);
@@ -51,8 +51,8 @@ bool printReceipt(const collect::ReceiptData& data, bool preview, QWidget* paren
             ready && paintReceipt(*printer, data) && printer->printerState() != QPrinter::Error;
     }
     if (!printed)
-        TErori::errorMessage(QString::fromLatin1(collect::kReceiptTitle),
-                             QString::fromLatin1(kPrinterNotReady), parent);
+        MessageDialog::errorMessage(QString::fromLatin1(collect::kReceiptTitle),
+                                    QString::fromLatin1(kPrinterNotReady), parent);
     return printed;
 }
 

@@ -1,6 +1,6 @@
 // Listing a receipt: right after a receipt is committed and from the receipt history.
 // The receipt is previewed when the setting "Arata chitanta inainte de listare" (PREVIEWL)
-// is on, else printed on the default printer. Every complaint goes through TErori under
+// is on, else printed on the default printer. Every complaint goes through MessageDialog under
 // the title "Listare chitanta"; a failed print never touches the committed receipt, which
 // can be listed again from the history.
 #pragma once

@@ -11,9 +11,9 @@
 
 #include "app/app_state.h"
 #include "gui/app/balloon.h"
-#include "gui/app/tcontor.h"
-#include "gui/app/terori.h"
-#include "gui/register/register_widgets.h"
+#include "gui/app/message_dialog.h"
+#include "gui/app/progress_window.h"
+#include "gui/widgets/form_widgets.h"
 #include "register/assessment.h"
 
 namespace rarove::gui {
@@ -31,7 +31,7 @@ const QString kVillageQuestionEnd = QStringLiteral(" la plata?");
 constexpr int kHouseholdSteps = 8;
 
 void showEngineError(const std::string& what, QWidget* form) {
-    TErori::errorMessage(qs(app::kApplicationTitle), QString::fromStdString(what), form);
+    MessageDialog::errorMessage(qs(app::kApplicationTitle), QString::fromStdString(what), form);
 }
 
 }  // namespace
@@ -77,48 +77,50 @@ void AssessmentButtons::assessCurrent() {
         reg::Assessment assessment(db_, counters_, settings_);
         ProgressScope progress(form_.form, qs(reg::kProgressText), kHouseholdSteps);
         assessed = assessment.assessHousehold(household.id);
-        progress.contor().setPosition(kHouseholdSteps);
+        progress.progressWindow().setPosition(kHouseholdSteps);
     } catch (const std::exception& e) {
         showEngineError(e.what(), form_.form);
         return;
     }
     if (!assessed) {
         // The roll number was taken away since the list was read.
-        TErori::warningMessage(qs(reg::kAssessTitle), qs(reg::refusalMessage(household.name)),
-                               form_.form);
+        MessageDialog::warningMessage(qs(reg::kAssessTitle),
+                                      qs(reg::refusalMessage(household.name)), form_.form);
         return;
     }
-    TErori::informationMessage(qs(reg::kAssessTitle), qs(household.rol) + kAssessed, form_.form);
+    MessageDialog::informationMessage(qs(reg::kAssessTitle), qs(household.rol) + kAssessed,
+                                      form_.form);
 }
 
 void AssessmentButtons::assessInView() {
     const std::vector<reg::Household> households = form_.inView();
     if (households.empty()) {
-        TErori::errorMessage(qs(reg::kVillageAssessTitle), kNothingToAssess, form_.form);
+        MessageDialog::errorMessage(qs(reg::kVillageAssessTitle), kNothingToAssess, form_.form);
         return;
     }
     const QString village = form_.village->currentText().trimmed();
-    if (!TErori::confirmationQuestion(qs(reg::kVillageAssessTitle),
-                                      kVillageQuestion + village + kVillageQuestionEnd, form_.form))
+    if (!MessageDialog::confirmationQuestion(qs(reg::kVillageAssessTitle),
+                                             kVillageQuestion + village + kVillageQuestionEnd,
+                                             form_.form))
         return;
 
     int assessed = 0, refused = 0;
     std::optional<std::string> failure;
     try {
         reg::Assessment assessment(db_, counters_, settings_);
-        ProgressScope progress(form_.form, qs(reg::kProgressText),
-                               static_cast<int>(households.size()));
-        TContor& contor = progress.contor();
+        ProgressScope scope(form_.form, qs(reg::kProgressText),
+                            static_cast<int>(households.size()));
+        ProgressWindow& progress = scope.progressWindow();
         for (size_t i = 0; i < households.size(); ++i) {
             const reg::Household& h = households[i];
             if (assessment.assessHousehold(h.id)) {
                 ++assessed;
             } else {
                 ++refused;
-                TErori::warningMessage(qs(reg::kAssessTitle), qs(reg::refusalMessage(h.name)),
-                                       form_.form);
+                MessageDialog::warningMessage(qs(reg::kAssessTitle),
+                                              qs(reg::refusalMessage(h.name)), form_.form);
             }
-            contor.setPosition(static_cast<int>(i) + 1);  // lets the program repaint
+            progress.setPosition(static_cast<int>(i) + 1);  // lets the program repaint
         }
     } catch (const std::exception& e) {
         // The run stops at the failing household; every household is its own unit of
@@ -129,8 +131,8 @@ void AssessmentButtons::assessInView() {
         showEngineError(*failure, form_.form);
         return;
     }
-    TErori::informationMessage(qs(reg::kVillageAssessTitle),
-                               qs(reg::summaryMessage(assessed, refused)), form_.form);
+    MessageDialog::informationMessage(qs(reg::kVillageAssessTitle),
+                                      qs(reg::summaryMessage(assessed, refused)), form_.form);
 }
 
 }  // namespace rarove::gui

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "db/schema.h"
-#include "gui/register/register_widgets.h"
+#include "gui/widgets/form_widgets.h"
 
 namespace rarove::gui {
 

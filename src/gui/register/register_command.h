@@ -8,8 +8,8 @@ class QWidget;
 
 namespace rarove::gui {
 
-class TForm1;
+class StartupWindow;
 
-std::function<void()> householdRegisterCommand(TForm1& form1, QWidget* parent);
+std::function<void()> householdRegisterCommand(StartupWindow& startup, QWidget* parent);
 
 }  // namespace rarove::gui
