@@ -33,22 +33,17 @@ int runAccount(Context& ctx) {
     const auto fees = fieldRows(a.fees);
     const auto debits = fieldRows(a.debits);
     if (ctx.json) {
-        out << "{\"IDGOS\": " << a.household().id << ", \"SATUL\": ";
-        writeJsonString(out, a.household().village);
-        out << ", \"ROL\": ";
-        writeJsonString(out, a.household().rol);
-        out << ", \"NUMEP\": ";
-        writeJsonString(out, a.household().name);
-        out << ", \"DATA CALCULARII\": ";
-        writeJsonString(out, collect::displayDate(a.date()));
-        out << ",\n \"Impozite\": ";
-        printRowsJson(out, taxes);
-        out << ",\n \"Taxe\": ";
-        printRowsJson(out, fees);
-        out << ",\n \"Debite\": ";
-        printRowsJson(out, debits);
-        out << ",\n \"Total datorie\": " << a.totalDue()
-            << ", \"Valoarea incasata\": " << a.totalEntered() << "}\n";
+        Json doc = {{"IDGOS", a.household().id},
+                    {"SATUL", a.household().village},
+                    {"ROL", a.household().rol},
+                    {"NUMEP", a.household().name},
+                    {"DATA CALCULARII", collect::displayDate(a.date())},
+                    {"Impozite", rowsJson(taxes)},
+                    {"Taxe", rowsJson(fees)},
+                    {"Debite", rowsJson(debits)},
+                    {"Total datorie", a.totalDue()},
+                    {"Valoarea incasata", a.totalEntered()}};
+        printJson(out, doc);
         return 0;
     }
     out << a.household().village << " / " << a.household().rol << "\t" << a.household().name

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/text.h"
 #include "cli/folders.h"
+#include "cli/json_output.h"
 #include "cli/verbs.h"
 #include "db/counters.h"
 #include "db/database.h"
@@ -15,20 +16,6 @@
 
 namespace rarove::cli {
 namespace {
-
-void jsonText(std::ostream& os, const std::string& s) {
-    os << '"';
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\')
-            os << '\\' << c;
-        else if (c < 0x20)
-            os << "\\u00"
-               << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
-        else
-            os << c;
-    }
-    os << '"';
-}
 
 int runAssess(Context& ctx) {
     std::string village, rol;
@@ -69,16 +56,13 @@ int runAssess(Context& ctx) {
 
     auto& out = *ctx.out;
     if (ctx.json) {
-        out << "{\"assessed\": " << run.assessed << ", \"refused\": " << run.refused
-            << ", \"refusals\": [";
-        for (size_t i = 0; i < run.refusals.size(); ++i) {
-            if (i) out << ", ";
-            jsonText(out, run.refusals[i]);
-        }
-        out << "], \"dueRowsCreated\": " << run.writes.dueRowsCreated
-            << ", \"dueRowsUpdated\": " << run.writes.dueRowsUpdated
-            << ", \"balanceRowsCreated\": " << run.writes.balanceRowsCreated
-            << ", \"balanceRowsUpdated\": " << run.writes.balanceRowsUpdated << "}\n";
+        printJson(out, Json{{"assessed", run.assessed},
+                            {"refused", run.refused},
+                            {"refusals", run.refusals},
+                            {"dueRowsCreated", run.writes.dueRowsCreated},
+                            {"dueRowsUpdated", run.writes.dueRowsUpdated},
+                            {"balanceRowsCreated", run.writes.balanceRowsCreated},
+                            {"balanceRowsUpdated", run.writes.balanceRowsUpdated}});
     } else {
         for (const auto& r : run.refusals)
             out << reg::kAssessTitle << ": " << r << "\n";

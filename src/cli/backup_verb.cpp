@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/folders.h"
+#include "cli/json_output.h"
 #include "cli/verbs.h"
 #include "db/backup.h"
 
@@ -15,7 +16,7 @@ int runBackup(Context& ctx) {
     openDatabase(ctx).reset();
     const std::size_t files = db::writeBackup(ctx.home / "Data", ctx.args[0]);
     if (ctx.json) {
-        *ctx.out << "{\"files\": " << files << "}\n";
+        printJson(*ctx.out, Json{{"files", files}});
     } else {
         *ctx.out << "Salvare incheiata cu succes !\n";
         *ctx.out << "Fisiere salvate: " << files << "\n";

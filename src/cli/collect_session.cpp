@@ -93,22 +93,15 @@ void printRowsText(std::ostream& out, const std::vector<Fields>& rows,
     }
 }
 
-void printRowsJson(std::ostream& out, const std::vector<Fields>& rows) {
-    out << "[";
-    for (size_t r = 0; r < rows.size(); ++r) {
-        out << (r ? ",\n  {" : "\n  {");
-        for (size_t i = 0; i < rows[r].size(); ++i) {
-            out << (i ? ", " : "");
-            writeJsonString(out, rows[r][i].first);
-            out << ": ";
-            if (const auto* n = std::get_if<std::int64_t>(&rows[r][i].second))
-                out << *n;
-            else
-                writeJsonString(out, std::get<std::string>(rows[r][i].second));
-        }
-        out << "}";
+Json rowsJson(const std::vector<Fields>& rows) {
+    Json list = Json::array();
+    for (const auto& row : rows) {
+        Json object = Json::object();
+        for (const auto& [name, value] : row)
+            std::visit([&](const auto& v) { object[name] = v; }, value);
+        list.push_back(std::move(object));
     }
-    out << (rows.empty() ? "]" : "\n]");
+    return list;
 }
 
 CollectSession CollectSession::open(Context& ctx) {

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/json_output.h"
 #include "cli/register_session.h"
 #include "collect/household_account.h"
 #include "collect/payment_commit.h"
@@ -28,7 +29,7 @@ Fields fieldsOf(const collect::ReceiptRow& r);
 // Rows under a header line of field names (text), or a JSON array of objects.
 void printRowsText(std::ostream& out, const std::vector<Fields>& rows,
                    const std::vector<std::string>& header);
-void printRowsJson(std::ostream& out, const std::vector<Fields>& rows);
+Json rowsJson(const std::vector<Fields>& rows);
 
 // The household of --village and --rol and the calculation date of --date (dd.MM.yyyy),
 // taken from the arguments; the account computed with the settings of the data folder.

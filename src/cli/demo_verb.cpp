@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/registry.h"
+#include "cli/json_output.h"
 #include "cli/verbs.h"
 #include "db/database.h"
 #include "register/demo_commune.h"
@@ -36,13 +37,13 @@ int runDemo(Context& ctx) {
     const auto result = reg::createDemoCommune(ctx.home, *registry, options);
     auto& out = *ctx.out;
     if (ctx.json) {
-        out << "{\"households\": " << result.households
-            << ", \"legalPersons\": " << result.legalPersons
-            << ", \"villages\": " << result.villages.size()
-            << ", \"vehicleDetails\": " << result.vehicleDetails
-            << ", \"assessed\": " << result.assessment.assessed
-            << ", \"refused\": " << result.assessment.refused
-            << ", \"dueRows\": " << result.assessment.writes.dueRowsCreated << "}\n";
+        printJson(out, Json{{"households", result.households},
+                            {"legalPersons", result.legalPersons},
+                            {"villages", result.villages.size()},
+                            {"vehicleDetails", result.vehicleDetails},
+                            {"assessed", result.assessment.assessed},
+                            {"refused", result.assessment.refused},
+                            {"dueRows", result.assessment.writes.dueRowsCreated}});
     } else {
         out << "Localitati: " << result.villages.size() << "\n";
         out << "Gospodarii: " << result.households << " (persoane juridice " << result.legalPersons

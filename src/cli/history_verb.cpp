@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/folders.h"
+#include "cli/json_output.h"
 #include "cli/register_session.h"
 #include "cli/verbs.h"
 #include "collect/receipt_history.h"
@@ -10,31 +11,28 @@
 namespace rarove::cli {
 namespace {
 
-void printJson(std::ostream& out, const collect::ReceiptHistory& h) {
-    out << "[";
-    for (size_t i = 0; i < h.documents.size(); ++i) {
-        const auto& d = h.documents[i];
-        out << (i ? ",\n {" : "\n {") << "\"IDCHIT\": " << d.idchit << ", \"IDANUL\": " << d.idanul
-            << ", \"DOCJUS\": ";
-        writeJsonString(out, d.label);
-        out << ", \"SUMA\": " << d.sum << ", \"PLATNUME\": ";
-        writeJsonString(out, d.payer);
-        out << ", \"INCANUME\": ";
-        writeJsonString(out, d.cashier);
-        out << ", \"LINII\": [";
-        const auto lines = h.linesOf(d.idchit);
-        for (size_t j = 0; j < lines.size(); ++j) {
-            const auto& l = lines[j];
-            out << (j ? ", {" : "{") << "\"GRUPA\": ";
-            writeJsonString(out, l.group);
-            out << ", \"RESTANTA\": " << l.arrears << ", \"MAJOREST\": " << l.arrearsIncreases
-                << ", \"DEPOZIT\": " << l.advance << ", \"CURENT\": " << l.current
-                << ", \"MAJOR\": " << l.currentIncreases << ", \"REDUCERE\": " << l.reduction
-                << ", \"TOTAL\": " << l.total << "}";
-        }
-        out << "]}";
+Json historyJson(const collect::ReceiptHistory& h) {
+    Json documents = Json::array();
+    for (const auto& d : h.documents) {
+        Json lines = Json::array();
+        for (const auto& l : h.linesOf(d.idchit))
+            lines.push_back({{"GRUPA", l.group},
+                             {"RESTANTA", l.arrears},
+                             {"MAJOREST", l.arrearsIncreases},
+                             {"DEPOZIT", l.advance},
+                             {"CURENT", l.current},
+                             {"MAJOR", l.currentIncreases},
+                             {"REDUCERE", l.reduction},
+                             {"TOTAL", l.total}});
+        documents.push_back({{"IDCHIT", d.idchit},
+                             {"IDANUL", d.idanul},
+                             {"DOCJUS", d.label},
+                             {"SUMA", d.sum},
+                             {"PLATNUME", d.payer},
+                             {"INCANUME", d.cashier},
+                             {"LINII", std::move(lines)}});
     }
-    out << (h.documents.empty() ? "]\n" : "\n]\n");
+    return documents;
 }
 
 void printText(std::ostream& out, const collect::ReceiptHistory& h) {
@@ -71,7 +69,7 @@ int runHistory(Context& ctx) {
     }
     const auto history = collect::loadHistory(*db, scope);
     if (ctx.json)
-        printJson(*ctx.out, history);
+        printJson(*ctx.out, historyJson(history));
     else
         printText(*ctx.out, history);
     return 0;

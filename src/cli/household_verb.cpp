@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "app/text.h"
+#include "cli/json_output.h"
 #include "cli/register_session.h"
 #include "cli/verbs.h"
 #include "register/households.h"
@@ -53,29 +54,23 @@ void printList(const Context& ctx, const std::vector<reg::Household>& list) {
     auto& out = *ctx.out;
     auto yes = [](bool b) { return std::string(b ? "DA" : "NU"); };
     if (ctx.json) {
-        out << "[";
-        for (size_t i = 0; i < list.size(); ++i) {
-            const auto& h = list[i];
-            out << (i ? ",\n {" : "\n {") << "\"IDGOS\": " << h.id;
-            const std::pair<const char*, std::string> texts[] = {{"SATUL", h.village},
-                                                                 {"ROL", h.rol},
-                                                                 {"NUMEP", h.name},
-                                                                 {"CNP", h.cnp},
-                                                                 {"ADRESA", h.address},
-                                                                 {"TIP", h.type},
-                                                                 {"OBS", h.remarks},
-                                                                 {"NOTAX", yes(h.noIncreases)},
-                                                                 {"SCCLAD", yes(h.exemptBuildings)},
-                                                                 {"SCCC", yes(h.exemptYard)},
-                                                                 {"SCAUTO", yes(h.exemptVehicles)},
-                                                                 {"SCTI", yes(h.exemptIntravilan)}};
-            for (const auto& [name, value] : texts) {
-                out << ", \"" << name << "\": ";
-                writeJsonString(out, value);
-            }
-            out << ", \"SCTE\": " << h.exemptExtravilan << "}";
-        }
-        out << (list.empty() ? "]\n" : "\n]\n");
+        Json rows = Json::array();
+        for (const auto& h : list)
+            rows.push_back({{"IDGOS", h.id},
+                            {"SATUL", h.village},
+                            {"ROL", h.rol},
+                            {"NUMEP", h.name},
+                            {"CNP", h.cnp},
+                            {"ADRESA", h.address},
+                            {"TIP", h.type},
+                            {"OBS", h.remarks},
+                            {"NOTAX", yes(h.noIncreases)},
+                            {"SCCLAD", yes(h.exemptBuildings)},
+                            {"SCCC", yes(h.exemptYard)},
+                            {"SCAUTO", yes(h.exemptVehicles)},
+                            {"SCTI", yes(h.exemptIntravilan)},
+                            {"SCTE", h.exemptExtravilan}});
+        printJson(out, rows);
         return;
     }
     out << "IDGOS\tSATUL\tROL\tNUMEP\tCNP\tADRESA\tTIP\n";

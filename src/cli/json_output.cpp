@@ -1,8 +1,10 @@
 #include "cli/json_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <string>
 
 namespace rarove::cli {
 
@@ -19,8 +21,44 @@ Json jsonOf(const db::Value& v) {
     return Json::parse(std::string(buf, r.ptr));
 }
 
-void printJson(std::ostream& out, const Json& doc, int indent) {
-    out << doc.dump(indent, ' ', false, Json::error_handler_t::replace) << "\n";
+namespace {
+
+// A string, number, true, false or null: the library's own text of it.
+std::string scalarText(const Json& v) {
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void write(std::ostream& out, const Json& v, int depth) {
+    if (v.is_object()) {
+        out << '{';
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (it != v.begin()) out << ", ";
+            out << scalarText(Json(it.key())) << ": ";
+            write(out, it.value(), depth);
+        }
+        out << '}';
+    } else if (v.is_array()) {
+        const bool itemPerLine = std::any_of(v.begin(), v.end(), [](const Json& item) {
+            return item.is_object() || item.is_array();
+        });
+        out << '[';
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (it != v.begin()) out << (itemPerLine ? "," : ", ");
+            if (itemPerLine) out << '\n' << std::string(depth + 1, ' ');
+            write(out, *it, depth + 1);
+        }
+        if (itemPerLine) out << '\n' << std::string(depth, ' ');
+        out << ']';
+    } else {
+        out << scalarText(v);
+    }
+}
+
+}  // namespace
+
+void printJson(std::ostream& out, const Json& doc) {
+    write(out, doc, 0);
+    out << '\n';
 }
 
 }  // namespace rarove::cli

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <ostream>
 
+#include "cli/json_output.h"
 #include "cli/register_session.h"
 #include "cli/verbs.h"
 #include "register/households.h"
@@ -42,16 +43,10 @@ int runPage(Context& ctx) {
             auto& out = *ctx.out;
             const auto& layout = reg::pageLayout(page);
             if (ctx.json) {
-                out << "{";
-                bool first = true;
-                for (const auto& f : layout.fields) {
-                    out << (first ? "" : ", ");
-                    first = false;
-                    writeJsonString(out, f.name);
-                    out << ": ";
-                    writeJsonString(out, values.at(f.name));
-                }
-                out << "}\n";
+                Json fields = Json::object();
+                for (const auto& f : layout.fields)
+                    fields[f.name] = values.at(f.name);
+                printJson(out, fields);
             } else {
                 for (const auto& f : layout.fields)
                     out << f.name << "=" << values.at(f.name) << "\n";

@@ -138,14 +138,11 @@ int runPay(Context& ctx) {
             rows.push_back(fieldsOf(r));
         auto& out = *ctx.out;
         if (ctx.json) {
-            out << "{\"TIP\": ";
-            writeJsonString(out, std::string(collect::kindLetter(result.kind)));
-            out << ", \"DOCJUS\": ";
-            writeJsonString(out, std::string(collect::kindDocJus(result.kind)));
-            out << ", \"IDCHIT\": " << result.IDCHIT << ", \"IDANUL\": " << result.IDANUL
-                << ",\n \"rows\": ";
-            printRowsJson(out, rows);
-            out << "}\n";
+            printJson(out, Json{{"TIP", collect::kindLetter(result.kind)},
+                                {"DOCJUS", collect::kindDocJus(result.kind)},
+                                {"IDCHIT", result.IDCHIT},
+                                {"IDANUL", result.IDANUL},
+                                {"rows", rowsJson(rows)}});
         } else {
             out << collect::kindDocJus(result.kind) << "\tIDCHIT " << result.IDCHIT << "\tIDANUL "
                 << result.IDANUL << "\n";

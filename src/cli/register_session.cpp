@@ -1,7 +1,5 @@
 #include "cli/register_session.h"
 
-#include <cstdio>
-
 #include "app/registry.h"
 #include "app/startup.h"
 #include "cli/folders.h"
@@ -41,38 +39,6 @@ int printRefusal(const Context& ctx, const app::Refusal& refusal) {
         if (c == '\r') c = '\n';
     err << text << "\n";
     return 1;
-}
-
-void writeJsonString(std::ostream& os, const std::string& s) {
-    os << '"';
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                os << "\\\"";
-                break;
-            case '\\':
-                os << "\\\\";
-                break;
-            case '\n':
-                os << "\\n";
-                break;
-            case '\r':
-                os << "\\r";
-                break;
-            case '\t':
-                os << "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    os << buf;
-                } else {
-                    os << static_cast<char>(c);
-                }
-        }
-    }
-    os << '"';
 }
 
 }  // namespace rarove::cli

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/refusal.h"
 #include "app/settings.h"
 #include "cli/verbs.h"
 #include "db/counters.h"
 #include "db/database.h"
-#include "app/refusal.h"
 
 namespace rarove::cli {
 
@@ -34,8 +34,5 @@ std::vector<std::pair<std::string, std::string>> assignments(const std::vector<s
 // Prints a refusal on the error stream (its title first for an error message, each "\r"
 // a new line) and returns the exit status 1.
 int printRefusal(const Context& ctx, const app::Refusal& refusal);
-
-// A JSON string literal.
-void writeJsonString(std::ostream& os, const std::string& s);
 
 }  // namespace rarove::cli

@@ -1,6 +1,7 @@
 // rarove-cli restore FILE: replaces the files of the data folder with an archive's.
 #include <ostream>
 
+#include "cli/json_output.h"
 #include "cli/verbs.h"
 #include "db/backup.h"
 
@@ -11,7 +12,7 @@ int runRestore(Context& ctx) {
     if (ctx.args.size() != 1) throw UsageError("expected the archive FILE");
     const auto entries = db::restoreBackup(ctx.args[0], ctx.home / "Data");
     if (ctx.json) {
-        *ctx.out << "{\"files\": " << entries.size() << "}\n";
+        printJson(*ctx.out, Json{{"files", entries.size()}});
     } else {
         *ctx.out << "Restaurare incheiata cu succes !\n";
         for (const auto& e : entries)

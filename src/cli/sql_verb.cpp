@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "cli/folders.h"
-#include "cli/register_session.h"
+#include "cli/json_output.h"
 #include "cli/verbs.h"
 #include "db/database.h"
 
@@ -40,25 +40,15 @@ db::Value parseParam(const std::string& s) {
     return s;
 }
 
-void printJson(std::ostream& os, const db::ResultSet& rs) {
-    os << "[";
-    for (size_t r = 0; r < rs.rows.size(); ++r) {
-        os << (r ? ",\n {" : "\n {");
-        for (size_t c = 0; c < rs.columns.size(); ++c) {
-            if (c) os << ", ";
-            writeJsonString(os, rs.columns[c]);
-            os << ": ";
-            const auto& v = rs.rows[r][c];
-            if (db::isNull(v))
-                os << "null";
-            else if (std::holds_alternative<std::string>(v))
-                writeJsonString(os, std::get<std::string>(v));
-            else
-                os << db::toText(v);
-        }
-        os << "}";
+Json rowsJson(const db::ResultSet& rs) {
+    Json rows = Json::array();
+    for (const auto& row : rs.rows) {
+        Json object = Json::object();
+        for (size_t c = 0; c < rs.columns.size(); ++c)
+            object[rs.columns[c]] = jsonOf(row[c]);
+        rows.push_back(std::move(object));
     }
-    os << (rs.rows.empty() ? "]\n" : "\n]\n");
+    return rows;
 }
 
 // Tabs and line breaks inside a value would break the columns: they are shown escaped.
@@ -99,7 +89,7 @@ int runSql(Context& ctx) {
         params.push_back(parseParam(ctx.args[i]));
     auto rs = db->query(ctx.args[0], params);
     if (ctx.json)
-        printJson(*ctx.out, rs);
+        printJson(*ctx.out, rowsJson(rs));
     else
         printTsv(*ctx.out, rs);
     return 0;

@@ -70,7 +70,10 @@ class DbfTable;
 class Database {
 public:
     // Opens the data folder (it must exist) and the work folder (created when missing).
-    // A journal left in the data folder by a crashed writer is rolled back first.
+    // When no other program is writing, the commit log (Rarove.jnl) is settled first: the
+    // units a dead writer committed but did not finish copying into the tables, or that a
+    // restart of the machine may have lost, are replayed from it; then the tables are
+    // synced and the log emptied.
     Database(std::filesystem::path dataFolder, std::filesystem::path workFolder,
              DatabaseOptions options = {});
     ~Database();
