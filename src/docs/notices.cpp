@@ -28,6 +28,9 @@ bool allDigits(std::string_view s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Tax rows of the default notice layout: one per main tax kind.
+constexpr std::size_t kTaxRows = 4;
+
 std::string lei(std::int64_t v) {
     return std::to_string(v);
 }
@@ -191,6 +194,15 @@ Pairs noticePairs(const Identity& identity, const reg::Household& household,
             any = true;
         }
         if (!any) add("[Detalii" + n + "]", "- - -");
+    }
+    // The default layout has a row for each of the four main tax kinds: a household with
+    // fewer lines gets empty rows rather than placeholders printed as text.
+    for (std::size_t i = amounts.taxes.size(); i < kTaxRows; ++i) {
+        const auto n = std::to_string(i + 1);
+        add("[GRUPA" + n + "]", " - ");
+        for (const char* key : {"[SOLD", "[CURENT", "[REST", "[PENAL", "[TOTAL"})
+            add(key + n + "]", "0");
+        add("[Detalii" + n + "]", "- - -");
     }
     bool anyFee = false;
     for (const auto& f : amounts.fees) {

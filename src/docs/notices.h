@@ -106,7 +106,8 @@ VillageDetails readVillageDetails(db::Database& db, std::string_view village);
 
 using Pairs = std::vector<std::pair<std::string, MergeValue>>;
 
-// The pairs of one household's page, in the order they are added.
+// The pairs of one household's page, in the order they are added. Tax lines missing up to
+// the four main tax kinds are added empty (" - ", "0", "- - -").
 Pairs noticePairs(const Identity& identity, const reg::Household& household,
                   std::string_view village, const HouseholdAmounts& amounts,
                   const std::vector<DetailRow>& details, std::int64_t number,
