@@ -84,6 +84,38 @@ std::vector<std::string_view> splitLines(std::string_view bytes) {
     return lines;
 }
 
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether the line's braces close within it, and where its text may not be repeated.
+void analyse(RtfTemplate::Line& line) {
+    const std::string& t = line.text;
+    int depth = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '\\') {
+            std::size_t end = i + 1;
+            while (end < t.size() && isLetter(t[end]))
+                ++end;
+            if (end == i + 1) {
+                ++i;  // an escaped character
+                continue;
+            }
+            const std::string_view word(t.data() + i + 1, end - i - 1);
+            if (word == "par" || word == "cell" || word == "row" || word == "page" ||
+                word == "sect")
+                line.boundaries.emplace_back(i, end);
+            i = end - 1;
+        } else if (c == '{' || c == '}') {
+            depth += c == '{' ? 1 : -1;
+            if (depth < 0) line.selfContained = false;
+            line.boundaries.emplace_back(i, i + 1);
+        }
+    }
+    if (depth != 0) line.selfContained = false;
+}
+
 // Every "[...]" of a line: from each "[" to the first "]" after it.
 std::vector<RtfTemplate::Slot> slotsOf(std::string_view line) {
     std::vector<RtfTemplate::Slot> slots;
@@ -152,24 +184,23 @@ std::string rtfValue(const MergeValue& value, CaseAdaptation adaptation) {
         for (char c : toCp1250(part.text)) {
             if (adaptation == CaseAdaptation::Upper) c = upperAscii(c);
             if (adaptation == CaseAdaptation::Lower) c = lowerAscii(c);
-            switch (static_cast<unsigned char>(c)) {
-                case '{':
-                    out += '(';
-                    break;
-                case '}':
-                    out += ')';
-                    break;
-                case '\\':
-                    out += "\\\\";
-                    break;
-                case 0xAA:
-                    out += "\\'aa";
-                    break;
-                case 0xDE:
-                    out += "\\'de";
-                    break;
-                default:
-                    out += c;
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x80) {
+                // The character itself, then its code page 1250 byte for readers that do
+                // not know \u, in a group of its own so the skip count stays local.
+                static const char* const hex = "0123456789abcdef";
+                out += "{\\uc1\\u" + std::to_string(db::cp1250CodePoint(b)) + "\\'";
+                out += hex[b >> 4];
+                out += hex[b & 15];
+                out += '}';
+            } else if (c == '{') {
+                out += '(';
+            } else if (c == '}') {
+                out += ')';
+            } else if (c == '\\') {
+                out += "\\\\";
+            } else {
+                out += c;
             }
         }
     }
@@ -224,6 +255,7 @@ RtfTemplate RtfTemplate::parse(std::string_view bytes, const std::string& name) 
         Line l;
         l.slots = slotsOf(text);
         l.text = std::move(text);
+        analyse(l);
         t.body_.push_back(std::move(l));
     };
     while (depth > 0) {
@@ -309,7 +341,22 @@ void RtfMerge::flush() {
 }
 
 void RtfMerge::writeBodyLine(const RtfTemplate::Line& line) {
-    // The runs of the line and how many of their values are used.
+    // The placeholders that take a value (one inside another that does is text).
+    struct Use {
+        const RtfTemplate::Slot* slot;
+        std::size_t group;
+        bool run;
+    };
+    std::vector<Use> uses;
+    std::size_t covered = 0;
+    for (const auto& slot : line.slots) {
+        if (slot.begin < covered) continue;
+        const auto g = groupOfKey_.find(slot.key);
+        if (g == groupOfKey_.end()) continue;
+        uses.push_back({&slot, g->second, groups_[g->second].values.size() > 1});
+        covered = slot.end;
+    }
+    // How many values of each run on the line are used.
     std::vector<std::pair<std::size_t, std::size_t>> cursors;  // group, next value
     auto cursorOf = [&](std::size_t group) -> std::size_t& {
         for (auto& c : cursors)
@@ -317,34 +364,67 @@ void RtfMerge::writeBodyLine(const RtfTemplate::Line& line) {
         cursors.emplace_back(group, 0);
         return cursors.back().second;
     };
-    std::string out;
-    for (;;) {
-        out.clear();
-        std::size_t copied = 0;
-        for (const auto& slot : line.slots) {
-            if (slot.begin < copied) continue;  // inside a placeholder already replaced
-            const auto g = groupOfKey_.find(slot.key);
-            if (g == groupOfKey_.end()) continue;
-            const auto& values = groups_[g->second].values;
-            out.append(line.text, copied, slot.begin - copied);
-            if (values.size() == 1) {
-                out += rendered(values.front(), slot.adaptation);
+    auto render = [&](std::size_t from, std::size_t to, std::string& out) {
+        std::size_t at = from;
+        for (const auto& u : uses) {
+            if (u.slot->begin < from || u.slot->end > to) continue;
+            out.append(line.text, at, u.slot->begin - at);
+            const auto& values = groups_[u.group].values;
+            if (!u.run) {
+                out += rendered(values.front(), u.slot->adaptation);
             } else {
-                auto& next = cursorOf(g->second);
+                auto& next = cursorOf(u.group);
                 if (next < values.size())
-                    out += rendered(values[next++], slot.adaptation);
+                    out += rendered(values[next++], u.slot->adaptation);
                 else
                     out += kEmptyValueText;
             }
-            copied = slot.end;
+            at = u.slot->end;
         }
-        out.append(line.text, copied, std::string::npos);
-        writeLine(out);
-        const bool more = std::any_of(cursors.begin(), cursors.end(), [&](const auto& c) {
+        out.append(line.text, at, to - at);
+    };
+    auto runsLeft = [&] {
+        return std::any_of(cursors.begin(), cursors.end(), [&](const auto& c) {
             return c.second < groups_[c.first].values.size();
         });
-        if (!more) break;
+    };
+
+    std::string out;
+    const auto firstRun =
+        std::find_if(uses.begin(), uses.end(), [](const Use& u) { return u.run; });
+    if (firstRun != uses.end() && !line.selfContained) {
+        // Repeat only the stretch around the run's placeholders, when no brace or paragraph
+        // end stands inside it.
+        const auto lastRun =
+            std::find_if(uses.rbegin(), uses.rend(), [](const Use& u) { return u.run; });
+        const std::size_t first = firstRun->slot->begin, last = lastRun->slot->end;
+        std::size_t from = 0, to = line.text.size();
+        bool apart = true;
+        for (const auto& [b, e] : line.boundaries) {
+            if (e <= first)
+                from = std::max(from, e);
+            else if (b >= last)
+                to = std::min(to, b);
+            else
+                apart = false;
+        }
+        if (apart) {
+            render(0, from, out);
+            for (bool again = false;; again = true) {
+                if (again) out += "\\par ";
+                render(from, to, out);
+                if (!runsLeft()) break;
+            }
+            render(to, line.text.size(), out);
+            writeLine(out);
+            return;
+        }
     }
+    do {
+        out.clear();
+        render(0, line.text.size(), out);
+        writeLine(out);
+    } while (runsLeft());
 }
 
 void RtfMerge::writeBody(int copies) {

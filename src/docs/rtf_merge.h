@@ -21,10 +21,19 @@
 // holding several runs is written until the longest is used. A key added again later, not
 // in succession, keeps its first value everywhere.
 //
-// Values are data: "{" and "}" become "(" and ")", a backslash prints as itself, the bytes
-// 0xAA and 0xDE (S and T with cedilla) are written as \'aa and \'de. The only control word a
-// value carries is a tab the caller asks for (MergeValue::tab). Inserted text is never
-// searched for placeholders again.
+// A word processor that re-saves a template puts a paragraph's text on a line of its own
+// that ends with the closing brace of its formatting group ("[Taxe]}"). Writing such a line
+// again would close groups that are not open. For a line whose braces do not close within
+// it, only the stretch around the run's placeholders (up to the nearest brace, "\par",
+// "\cell", "\row", "\page" or "\sect") is repeated, the repetitions separated by "\par ",
+// in the same paragraph formatting.
+//
+// Values are data: "{" and "}" become "(" and ")", a backslash prints as itself. A
+// character beyond ASCII is written as its code page 1250 byte \'hh (0xAA, S with cedilla,
+// as \'aa), preceded by its Unicode form, "{\uc1\u350\'aa}": a template re-saved by a word
+// processor that drops the code page still prints it right. The only control word a value
+// carries is a tab the caller asks for (MergeValue::tab). Inserted text is never searched
+// for placeholders again.
 #pragma once
 
 #include <array>
@@ -97,6 +106,12 @@ public:
     struct Line {
         std::string text;
         std::vector<Slot> slots;  // every "[...]" of the line, in order (they may overlap)
+        // The line's braces close within it, none closing a group opened before it: the
+        // line can be written again as it is.
+        bool selfContained = true;
+        // Where the line's text may not be repeated on its own: its braces and the control
+        // words that end a paragraph, a cell, a row, a page or a section.
+        std::vector<std::pair<std::size_t, std::size_t>> boundaries;
     };
     const std::vector<std::string>& header() const { return header_; }
     const std::vector<Line>& body() const { return body_; }

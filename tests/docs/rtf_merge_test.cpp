@@ -79,8 +79,9 @@ TEST_F(Merge, PlaceholderSpellingAdaptsTheValue) {
         {"[GRUPA1]", "[GRUPA1]", "Impozit pe cladiri", "IMPOZIT PE CLADIRI"},
         {"[Taxe]", "[TAXE]", "Paza", "Paza"},      // found whatever the key's case
         {"[NUMEP]", "[NumeP]", "", ".........."},  // an empty value
+        // Ş upper-cased stays Ş, ş stays small.
         {"[NUMEP]", "[NumeP]", "\xC8\x98tefan \xC5\x9F",
-         "\\'aaTEFAN \xBA"},  // Ş upper-cased stays Ş
+         "{\\uc1\\u350\\'aa}TEFAN {\\uc1\\u351\\'ba}"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(line("\\pard <" + c.placeholder + ">\\par", {{c.key, c.value}}),
@@ -98,8 +99,11 @@ TEST_F(Merge, ValuesAreDataNeverRtf) {
         {"Pop {Ana}\\par Z", "Pop (Ana)\\\\par Z"},
         {"}}}{", ")))("},
         {"a\\tab b", "a\\\\tab b"},  // typed text is never a tab
-        {"\xC5\x9E\xC5\xA2 \xC8\x98\xC8\x9A", "\\'aa\\'de \\'aa\\'de"},  // cedilla and comma forms
-        {"\xE2\x82\xAC\xE2\x98\x83", "\x80?"},  // euro sign in the code page, a snowman not
+        // Ş and Ţ, with cedilla or comma below: the code page's bytes 0xAA and 0xDE.
+        {"\xC5\x9E\xC5\xA2 \xC8\x98\xC8\x9A",
+         "{\\uc1\\u350\\'aa}{\\uc1\\u354\\'de} {\\uc1\\u350\\'aa}{\\uc1\\u354\\'de}"},
+        // The euro is in the code page, a snowman is not.
+        {"\xE2\x82\xAC\xE2\x98\x83", "{\\uc1\\u8364\\'80}?"},
         {MergeValue("Paza ").tab().append("65 lei."), "Paza \\tab 65 lei."},
     };
     for (const auto& c : cases)
@@ -141,6 +145,38 @@ TEST_F(Merge, RepeatedKeysWriteTheLineOncePerValue) {
     EXPECT_EQ(line("\\pard [Taxe]\\par\r\n\\pard ([Taxe])\\par", fees),
               "\\pard a\\par\r\n\\pard b\\par\r\n\\pard c\\par\r\n"
               "\\pard (a)\\par\r\n\\pard (b)\\par\r\n\\pard (c)\\par\r\n");
+}
+
+TEST_F(Merge, RepeatedKeyOnALineThatClosesAGroupOpenedBefore) {
+    // A word processor's layout: each text on its own line, ending with the closing brace
+    // of its formatting group. Repeating such a line would close groups that are not open;
+    // the stretch up to the brace is repeated instead, in the same paragraph.
+    const Record record = {{"[Nr]", "7"}, {"[Taxe]", "a"}, {"[Taxe]", "b"}, {"[Taxe]", "c"},
+                           {"[A]", "1"},  {"[A]", "2"},    {"[A]", "3"}};
+    EXPECT_EQ(merge("{\\rtf1\\ansi\r\n"
+                    "\\pard\\plain {\\f5\\loch\r\n"
+                    "[Nr]: [Taxe]}\r\n"
+                    "\\par \\pard\\plain\\intbl {\\f5\\loch\r\n"
+                    "[Taxe]}\\cell\\pard\\plain\\intbl {\\f5\\loch\r\n"
+                    "x}\\cell\\row\r\n"
+                    "\\pard {\\f5 [A] [A]}\\par\r\n"
+                    "[A]}{[A]\r\n"
+                    "}\\par }\r\n",
+                    {record}),
+              "{\\rtf1\\ansi\r\n"
+              "\\pard\\plain {\\f5\\loch\r\n"
+              "7: a\\par 7: b\\par 7: c}\r\n"
+              "\\par \\pard\\plain\\intbl {\\f5\\loch\r\n"
+              "a\\par b\\par c}\\cell\\pard\\plain\\intbl {\\f5\\loch\r\n"
+              "x}\\cell\\row\r\n"
+              // A line whose braces close within it is repeated whole.
+              "\\pard {\\f5 1 2}\\par\r\n"
+              "\\pard {\\f5 3 ..........}\\par\r\n"
+              // A brace between the run's placeholders: the whole line, as a last resort.
+              "1}{2\r\n"
+              "3}{..........\r\n"
+              "}\\par \r\n"
+              "}\r\n");
 }
 
 TEST_F(Merge, AKeyAddedAgainLaterKeepsItsFirstValue) {
