@@ -1,5 +1,7 @@
 #include "docs/household_amounts.h"
 
+#include <charconv>
+#include <cmath>
 #include <string>
 
 #include "app/app_state.h"
@@ -13,14 +15,27 @@ namespace {
 const char* const kTaxQuery =
     "SELECT IDRES, GRUPA, SUMA, REST, REDUC, SCUTIRE, DATOR, DEPOZ, MAJOR, TIP "
     "FROM SoldCalc WHERE IDGOS = ?";
-const char* const kFeeQuery =
-    "SELECT IDDAT, GRUPA, DENUM, DOCJUS, NR, TIP, SUMA, DINDATA, SUMA2, RESTINI, REST, REDUC "
-    "FROM Datorii WHERE IDGOS = ? "
-    "AND (IFNULL(SUMA, 0) <> 0 OR IFNULL(REST, 0) <> 0 OR IFNULL(REDUC, 0) > 0) "
-    "AND IFNULL(GRUPA, '') NOT IN (?, ?, ?, ?)";
+const char* const kDueQuery =
+    "SELECT IDDAT, GRUPA, DENUM, DOCJUS, NR, TIP, SUMA, DINDATA, SUMA2, RESTINI, REST, REDUC, "
+    "SATUL, CANT, UM FROM Datorii WHERE IDGOS = ? AND (IFNULL(CANT, 0) > 0 OR "
+    "((IFNULL(SUMA, 0) <> 0 OR IFNULL(REST, 0) <> 0 OR IFNULL(REDUC, 0) > 0) "
+    "AND IFNULL(GRUPA, '') NOT IN (?, ?, ?, ?)))";
 const char* const kDebitQuery =
     "SELECT IDDEB, GRUPA, DOCJUS, NR, CATEG, DENUM, DINDATA, PENDATA, SUMAINI, SUMAC "
     "FROM Debit WHERE IDGOS = ?";
+
+// A DECIMAL value times 10 000.
+std::int64_t scaledFromValue(const db::Value& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i * 10000;
+    if (const auto* d = std::get_if<double>(&v)) return std::llround(*d * 10000.0);
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        const auto t = app::trim(*s);
+        double d = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+        if (ec == std::errc() && p == t.data() + t.size()) return std::llround(d * 10000.0);
+    }
+    return 0;
+}
 
 // The account's rules as the documents apply them.
 collect::AccountRules documentRules() {
@@ -58,23 +73,30 @@ HouseholdAmounts householdAmounts(db::Database& db, const reg::Household& househ
         a.taxes.push_back(std::move(t));
     });
 
-    std::vector<db::Value> feeParams = {household.id};
+    std::vector<db::Value> dueParams = {household.id};
     for (std::size_t k = 0; k < 4; ++k)
-        feeParams.emplace_back(std::string(app::kTaxKinds[k]));
-    db.forEach(kFeeQuery, feeParams, [&](const db::Row& r) {
+        dueParams.emplace_back(std::string(app::kTaxKinds[k]));
+    db.forEach(kDueQuery, dueParams, [&](const db::Row& r) {
+        const auto cant = scaledFromValue(r.value(13));
+        if (cant > 0)
+            a.quantities.push_back(QuantityRow{textFromValue(r.value(12)),
+                                               textFromValue(r.value(1)), textFromValue(r.value(2)),
+                                               textFromValue(r.value(14)), cant});
+        // Fees: SUMA<>0 OR REST<>0 OR REDUC>0, outside the four main tax kinds.
         collect::FeeRow f;
-        f.IDDAT = leiFromValue(r.value(0));
         f.GRUPA = textFromValue(r.value(1));
+        f.SUMA = leiFromValue(r.value(6));
+        f.REST = leiFromValue(r.value(10));
+        f.REDUC = leiFromValue(r.value(11));
+        if (!(f.SUMA != 0 || f.REST != 0 || f.REDUC > 0) || collect::isMainTaxKind(f.GRUPA)) return;
+        f.IDDAT = leiFromValue(r.value(0));
         f.DENUM = textFromValue(r.value(2));
         f.DOCJUS = textFromValue(r.value(3));
         f.NR = leiFromValue(r.value(4));
         f.TIP = textFromValue(r.value(5));
-        f.SUMA = leiFromValue(r.value(6));
         f.DINDATA = collect::dateFromValue(r.value(7));
         f.SUMA2 = leiFromValue(r.value(8));
         f.RESTINI = leiFromValue(r.value(9));
-        f.REST = leiFromValue(r.value(10));
-        f.REDUC = leiFromValue(r.value(11));
         f.CUR1 = f.SUMA - f.REDUC;
         f.REST1 = f.REST;
         f.DEPLATA = f.REST + f.CUR1;

@@ -35,19 +35,6 @@ std::string lei(std::int64_t v) {
     return std::to_string(v);
 }
 
-// A DECIMAL value times 10 000.
-std::int64_t scaledFromValue(const db::Value& v) {
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i * 10000;
-    if (const auto* d = std::get_if<double>(&v)) return std::llround(*d * 10000.0);
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        const auto t = app::trim(*s);
-        double d = 0;
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-        if (ec == std::errc() && p == t.data() + t.size()) return std::llround(d * 10000.0);
-    }
-    return 0;
-}
-
 }  // namespace
 
 const NoticeKindInfo& noticeKindInfo(NoticeKind kind) {
@@ -125,21 +112,6 @@ std::vector<reg::Household> selectHouseholds(db::Database& db, const NoticeSelec
     return list;
 }
 
-VillageDetails readVillageDetails(db::Database& db, std::string_view village) {
-    std::map<std::int64_t, std::size_t> at;
-    VillageDetails details;
-    db.forEach("SELECT IDGOS, GRUPA, DENUM, CANT, UM FROM Datorii WHERE SATUL = ?",
-               {std::string(village)}, [&](const db::Row& r) {
-                   const auto id = collect::leiFromValue(r.value(0));
-                   auto [it, added] = at.emplace(id, details.size());
-                   if (added) details.emplace_back(id, std::vector<DetailRow>{});
-                   details[it->second].second.push_back(DetailRow{
-                       collect::textFromValue(r.value(1)), collect::textFromValue(r.value(2)),
-                       collect::textFromValue(r.value(4)), scaledFromValue(r.value(3))});
-               });
-    return details;
-}
-
 std::string quantityText(std::int64_t scaled) {
     const bool negative = scaled < 0;
     const std::uint64_t v =
@@ -158,8 +130,7 @@ std::string documentDate(const std::optional<Date>& date) {
 }
 
 Pairs noticePairs(const Identity& identity, const reg::Household& household,
-                  std::string_view village, const HouseholdAmounts& amounts,
-                  const std::vector<DetailRow>& details, std::int64_t number,
+                  std::string_view village, const HouseholdAmounts& amounts, std::int64_t number,
                   Date registrationDate) {
     Pairs p;
     auto add = [&](std::string key, MergeValue value) {
@@ -188,8 +159,8 @@ Pairs noticePairs(const Identity& identity, const reg::Household& household,
         add("[PENAL" + n + "]", household.noIncreases ? "0" : lei(t.MAJOR1));
         add("[TOTAL" + n + "]", lei(t.DEPLATA));
         bool any = false;
-        for (const auto& d : details) {
-            if (d.GRUPA != t.GRUPA || d.CANT <= 0) continue;
+        for (const auto& d : amounts.quantities) {
+            if (d.GRUPA != t.GRUPA || d.SATUL != village) continue;
             add("[Detalii" + n + "]", d.DENUM + "   : " + quantityText(d.CANT) + d.UM + ";");
             any = true;
         }
@@ -245,11 +216,6 @@ NoticeRun generateNotices(db::Database& db, const app::Settings& settings,
     if (households.empty())
         throw app::Refusal(app::RefusalKind::Error, std::string(kNoHouseholdTitle),
                            std::string(kNoHousehold), "");
-    const auto details = readVillageDetails(db, sel.village);
-    std::map<std::int64_t, const std::vector<DetailRow>*> detailsOf;
-    for (const auto& [id, rows] : details)
-        detailsOf.emplace(id, &rows);
-    static const std::vector<DetailRow> kNone;
     const auto identity = Identity::from(settings);
 
     RtfMerge merge;
@@ -271,9 +237,7 @@ NoticeRun generateNotices(db::Database& db, const app::Settings& settings,
         const auto amounts = householdAmounts(db, e.household, sel.date);
         e.total = amounts.total;
         if (amounts.total > 0) {
-            const auto d = detailsOf.find(e.household.id);
-            e.pairs = noticePairs(identity, e.household, sel.village, amounts,
-                                  d == detailsOf.end() ? kNone : *d->second, number,
+            e.pairs = noticePairs(identity, e.household, sel.village, amounts, number,
                                   sel.registrationDate);
             e.number = number++;
             if (!first) merge.pageBreak();

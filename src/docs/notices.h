@@ -96,21 +96,13 @@ std::vector<reg::Household> selectHouseholds(db::Database& db, const NoticeSelec
 // The same rule for one roll text.
 bool rollInRange(std::string_view rol, std::int64_t fromRol, std::int64_t toRol);
 
-// "[Detalii n]" source: the quantities of the village's dues, by household.
-struct DetailRow {
-    std::string GRUPA, DENUM, UM;
-    std::int64_t CANT = 0;  // times 10 000
-};
-using VillageDetails = std::vector<std::pair<std::int64_t, std::vector<DetailRow>>>;
-VillageDetails readVillageDetails(db::Database& db, std::string_view village);
-
 using Pairs = std::vector<std::pair<std::string, MergeValue>>;
 
-// The pairs of one household's page, in the order they are added. Tax lines missing up to
+// The pairs of one household's page, in the order they are added. "[Detalii n]" lists the
+// household's quantities of the tax line's group in the village. Tax lines missing up to
 // the four main tax kinds are added empty (" - ", "0", "- - -").
 Pairs noticePairs(const Identity& identity, const reg::Household& household,
-                  std::string_view village, const HouseholdAmounts& amounts,
-                  const std::vector<DetailRow>& details, std::int64_t number,
+                  std::string_view village, const HouseholdAmounts& amounts, std::int64_t number,
                   Date registrationDate);
 
 // Text forms used on documents: a quantity of four decimals without trailing zeros

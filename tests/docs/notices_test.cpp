@@ -119,7 +119,7 @@ TEST_F(Amounts, TaxLinesAsTheDocumentsStateThem) {
     const Identity identity;
     auto pairsOf = [&](std::int64_t household, const char* d) {
         const auto h = householdOf(db(), household);
-        return noticePairs(identity, h, "DEAL", householdAmounts(db(), h, date(d)), {}, 1,
+        return noticePairs(identity, h, "DEAL", householdAmounts(db(), h, date(d)), 1,
                            date("01.05.2010"));
     };
     const auto credit = pairsOf(9, "10.10.2010");
@@ -186,7 +186,7 @@ TEST_F(Amounts, FeesAndDebits) {
 
     // Only lines with something to pay are listed; the fee line and the debit lines as the
     // documents write them.
-    const auto pairs = noticePairs(Identity{}, h, "DEAL", a, {}, 1, date("01.05.2010"));
+    const auto pairs = noticePairs(Identity{}, h, "DEAL", a, 1, date("01.05.2010"));
     std::vector<std::string> fees, debitLines;
     for (const auto& [k, v] : pairs) {
         if (k == "[Taxe]") fees.push_back(v.shown());
@@ -216,13 +216,13 @@ TEST_F(Amounts, PairsOfAPageInOrder) {
         "(1, 1, 'DEAL', 'Impozit pe cladiri', 'Casa', '', NULL, NULL, NULL, NULL, 120.5, 'mp'), "
         "(2, 1, 'DEAL', 'Impozit pe cladiri', 'Anexa', '', NULL, NULL, NULL, NULL, 2, 'buc'), "
         "(3, 1, 'DEAL', 'Impozit pe cladiri', 'Magazie', '', NULL, NULL, NULL, NULL, 0, 'mp'), "
-        "(4, 1, 'DEAL', 'Paza', 'Taxa paza', 'HCL 5', '2010-02-01', 50, 20, 5, 1, 'an')");
+        "(4, 1, 'DEAL', 'Paza', 'Taxa paza', 'HCL 5', '2010-02-01', 50, 20, 5, 1, 'an'), "
+        // A row left with another village is not the village's.
+        "(5, 1, 'VALE', 'Impozit pe cladiri', 'Veche', '', NULL, NULL, NULL, NULL, 3, 'mp')");
     const auto h = householdOf(db(), 1);
-    const auto details = readVillageDetails(db(), "DEAL");
-    ASSERT_EQ(details.size(), 1u);
-    const auto pairs = noticePairs(Identity::from(settings), h, "DEAL",
-                                   householdAmounts(db(), h, date("15.03.2010")), details[0].second,
-                                   12, date("02.05.2010"));
+    const auto pairs =
+        noticePairs(Identity::from(settings), h, "DEAL",
+                    householdAmounts(db(), h, date("15.03.2010")), 12, date("02.05.2010"));
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"[Judet]", "Olt"},
         {"[PRIMARIA]", "Primaria Deal"},
@@ -272,9 +272,9 @@ TEST_F(Amounts, PairsOfAPageInOrder) {
     // A legal person.
     auto company = h;
     company.type = "JURIDICA";
-    EXPECT_EQ(valueOf(noticePairs(Identity{}, company, "DEAL", {}, {}, 1, date("02.05.2010")),
-                      "[TIPCNP]"),
-              "C.F.");
+    EXPECT_EQ(
+        valueOf(noticePairs(Identity{}, company, "DEAL", {}, 1, date("02.05.2010")), "[TIPCNP]"),
+        "C.F.");
     EXPECT_EQ(quantityText(1205000), "120.5");
     EXPECT_EQ(quantityText(20000), "2");
     EXPECT_EQ(quantityText(1), "0.0001");
