@@ -29,6 +29,7 @@
 #include "app/registry.h"
 #include "app/settings.h"
 #include "collect/household_account.h"
+#include "commune_sizes.h"
 #include "db/counters.h"
 #include "db/database.h"
 #include "docs/notices.h"
@@ -40,25 +41,11 @@ using namespace rarove;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-int sizeFromEnv(const char* name, int fallback) {
-    if (const char* e = std::getenv(name)) {
-        const int n = std::atoi(e);
-        if (n > 0) return n;
-    }
-    return fallback;
-}
-int smallSize() {
-    return sizeFromEnv("RAROVE_BENCH_SMALL", 500);
-}
-int largeSize() {
-    return sizeFromEnv("RAROVE_BENCH_LARGE", 5000);
-}
+using bench::largeSize;
+using bench::smallSize;
 
 fs::path benchFolder(int households) {
-    const char* e = std::getenv("RAROVE_BENCH_DIR");
-    fs::path base = e && *e ? fs::path(e) : fs::temp_directory_path();
-    return base / ("rarove-documents-bench-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(households));
+    return bench::benchFolder("documents", households);
 }
 
 double seconds(Clock::time_point a, Clock::time_point b) {
