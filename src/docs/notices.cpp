@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <map>
 
 #include "app/app_state.h"
 #include "app/folder_files.h"
