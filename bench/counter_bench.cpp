@@ -32,6 +32,7 @@
 #include "collect/household_account.h"
 #include "collect/payment_commit.h"
 #include "collect/payment_posting.h"
+#include "commune_sizes.h"
 #include "db/counters.h"
 #include "db/database.h"
 #include "register/demo_commune.h"
@@ -43,25 +44,11 @@ using namespace rarove;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-int sizeFromEnv(const char* name, int fallback) {
-    if (const char* e = std::getenv(name)) {
-        const int n = std::atoi(e);
-        if (n > 0) return n;
-    }
-    return fallback;
-}
-int smallSize() {
-    return sizeFromEnv("RAROVE_BENCH_SMALL", 500);
-}
-int largeSize() {
-    return sizeFromEnv("RAROVE_BENCH_LARGE", 5000);
-}
+using bench::largeSize;
+using bench::smallSize;
 
 fs::path benchFolder(int households) {
-    const char* e = std::getenv("RAROVE_BENCH_DIR");
-    fs::path base = e && *e ? fs::path(e) : fs::temp_directory_path();
-    return base / ("rarove-counter-bench-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(households));
+    return bench::benchFolder("counter", households);
 }
 
 double ms(Clock::time_point a, Clock::time_point b) {

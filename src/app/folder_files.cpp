@@ -30,22 +30,33 @@ void removeFromFolder(const std::filesystem::path& folder, std::string_view name
     if (ec) throw db::IoError("Nu pot sterge " + path->string() + ": " + ec.message());
 }
 
-std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& folder,
-                                               std::string_view stem, std::string_view extension) {
+std::filesystem::path officeLockFile(const std::filesystem::path& file) {
+    return file.parent_path() / (".~lock." + file.filename().string() + "#");
+}
+
+std::filesystem::path freeNumberedName(const std::filesystem::path& folder, std::string_view stem,
+                                       std::string_view extension, int last) {
     const std::filesystem::path stemPath{std::string(stem)};
     if (stem.empty() || stemPath.has_parent_path() || stem == "." || stem == ".." ||
         stem.find_first_of("/\\") != std::string_view::npos)
         throw std::invalid_argument("Nume de fisier nepermis: " + std::string(stem));
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    for (int n = 0; n <= 100; ++n) {
+    for (int n = 0; n <= last; ++n) {
         const auto candidate =
             folder / (std::string(stem) + std::to_string(n) + std::string(extension));
         if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec)))
             return candidate;
+        if (std::filesystem::exists(std::filesystem::symlink_status(officeLockFile(candidate), ec)))
+            continue;
         if (std::filesystem::remove(candidate, ec) && !ec) return candidate;
     }
     return {};
+}
+
+std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& folder,
+                                               std::string_view stem, std::string_view extension) {
+    return freeNumberedName(folder, stem, extension, 100);
 }
 
 namespace {

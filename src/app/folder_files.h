@@ -22,9 +22,18 @@ std::optional<std::filesystem::path> findInFolder(const std::filesystem::path& f
 // exists and cannot be removed.
 void removeFromFolder(const std::filesystem::path& folder, std::string_view name);
 
-// The first <folder>/<stem><n><extension> for n = 0 to 100 that does not exist or can be
-// removed; "" when none. The folder is created when missing. The stem must be a plain
-// file name (no folder separators).
+// The first <folder>/<stem><n><extension> for n = 0 to `last` that does not exist or can be
+// removed (it is removed); "" when none. A file that stands beside the word processor's
+// lock file ".~lock.<name>#" is open there and counts as one that cannot be removed: this
+// platform would let an open file be deleted under the application showing it. The folder
+// is created when missing. The stem must be a plain file name (no folder separators).
+std::filesystem::path freeNumberedName(const std::filesystem::path& folder, std::string_view stem,
+                                       std::string_view extension, int last);
+
+// The lock file the word processor keeps beside a file it has open.
+std::filesystem::path officeLockFile(const std::filesystem::path& file);
+
+// freeNumberedName for n = 0 to 100.
 std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& folder,
                                                std::string_view stem,
                                                std::string_view extension = ".xlsx");

@@ -14,6 +14,7 @@
 #include "db/counters.h"
 #include "db/errors.h"
 #include "db/schema.h"
+#include "docs/default_templates.h"
 
 namespace rarove::app {
 
@@ -94,7 +95,12 @@ const std::vector<std::string_view>& requiredServerFiles() {
 
 StartupHooks standardStartupHooks() {
     // The template files and the schema upgrade add themselves here.
-    return {};
+    StartupHooks hooks;
+    hooks.createFiles.push_back([](StartupContext& ctx) {
+        for (const auto& name : docs::writeMissingTemplates(ctx.db.dataFolder()))
+            ctx.report("Creat " + name);
+    });
+    return hooks;
 }
 
 std::optional<StartupMessage> chooseDataFolder(AppState& state, const Registry& registry) {

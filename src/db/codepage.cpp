@@ -49,6 +49,10 @@ void appendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
+char32_t cp1250CodePoint(unsigned char byte) {
+    return byte < 0x80 ? byte : kHigh[byte - 0x80];
+}
+
 std::string cp1250ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

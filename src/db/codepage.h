@@ -10,6 +10,9 @@ namespace rarove::db {
 // the control characters of the same value, so any file reads and writes back unchanged.
 std::string cp1250ToUtf8(std::string_view bytes);
 
+// The Unicode character of one code page 1250 byte.
+char32_t cp1250CodePoint(unsigned char byte);
+
 // Romanian letters with a comma below (U+0218..U+021B) are stored as their cedilla forms,
 // which code page 1250 has. Returns false (and leaves out unspecified) when a character has
 // no code page 1250 form; the caller reports the value.
