@@ -9,6 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils python3-dbf python3-dbfread
+  python3-openpyxl libreoffice-calc-nogui
 )
 
 missing=()

@@ -41,11 +41,23 @@ std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& fold
     for (int n = 0; n <= 100; ++n) {
         const auto candidate =
             folder / (std::string(stem) + std::to_string(n) + std::string(extension));
+        if (heldOpenByOfficeProgram(candidate)) continue;
         if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec)))
             return candidate;
         if (std::filesystem::remove(candidate, ec) && !ec) return candidate;
     }
     return {};
+}
+
+bool heldOpenByOfficeProgram(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    if (name.empty()) return false;
+    const auto folder = file.parent_path();
+    std::error_code ec;
+    for (const std::string& lock : {".~lock." + name + "#", "~$" + name})
+        if (std::filesystem::exists(std::filesystem::symlink_status(folder / lock, ec)))
+            return true;
+    return false;
 }
 
 namespace {

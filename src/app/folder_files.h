@@ -25,6 +25,11 @@ void removeFromFolder(const std::filesystem::path& folder, std::string_view name
 // The first <folder>/<stem><n><extension> for n = 0 to 100 that does not exist or can be
 // removed; "" when none. The folder is created when missing. The stem must be a plain
 // file name (no folder separators).
+//
+// A candidate that a spreadsheet program holds open counts as taken even when it could be
+// removed: on Linux an open file can still be deleted, so taking it would replace the
+// sheet the user is reading. A file is held open when a lock file of LibreOffice
+// (".~lock.<name>#") or of Excel ("~$<name>") lies beside it.
 std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& folder,
                                                std::string_view stem,
                                                std::string_view extension = ".xlsx");
@@ -33,5 +38,9 @@ std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& fold
 // inside the program folder, the data folder or the output folder of the state are
 // removed; any other path (and those folders themselves) is refused. Returns success.
 bool removePath(const AppState& state, const std::filesystem::path& path);
+
+// True when a spreadsheet or office program's lock file for `file` lies beside it
+// (".~lock.<name>#" or "~$<name>", see temporarySpreadsheetName).
+bool heldOpenByOfficeProgram(const std::filesystem::path& file);
 
 }  // namespace rarove::app

@@ -10,6 +10,7 @@
 #include "app/table_lookups.h"
 #include "app/text.h"
 #include "cash/classification_codes.h"
+#include "cash/spreadsheet_templates.h"
 #include "db/codepage.h"
 #include "db/counters.h"
 #include "db/errors.h"
@@ -94,7 +95,9 @@ const std::vector<std::string_view>& requiredServerFiles() {
 
 StartupHooks standardStartupHooks() {
     // The template files and the schema upgrade add themselves here.
-    return {};
+    StartupHooks hooks;
+    hooks.createFiles.push_back(cash::createMissingTemplatesHook);
+    return hooks;
 }
 
 std::optional<StartupMessage> chooseDataFolder(AppState& state, const Registry& registry) {
