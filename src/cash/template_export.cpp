@@ -145,6 +145,85 @@ std::string serialize(const pugi::xml_document& doc) {
     return std::move(w.out);
 }
 
+// Appends text escaped for XML: &, <, > (and " in an attribute); in element text the
+// control characters XML cannot hold are written as spreadsheets escape them (_x0001_).
+void appendEscaped(std::string& out, std::string_view s, bool attribute) {
+    for (const char ch : s) {
+        switch (ch) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += attribute ? "&quot;" : "\"";
+                break;
+            default:
+                if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' &&
+                    ch != '\r') {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "_x%04X_", static_cast<unsigned char>(ch));
+                    out += buf;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+}
+
+// The attributes of an element as written (" a=\"1\" b=\"2\""): all but `skip`, or only
+// `only` when given.
+std::string attributesText(const pugi::xml_node& n, std::initializer_list<std::string_view> skip,
+                           std::string_view only = {}) {
+    std::string s;
+    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name = a.name();
+        if (!only.empty() ? name != only : std::find(skip.begin(), skip.end(), name) != skip.end())
+            continue;
+        s += ' ';
+        s += name;
+        s += "=\"";
+        appendEscaped(s, a.value(), true);
+        s += '"';
+    }
+    return s;
+}
+
+// The children of an element as written.
+std::string innerText(const pugi::xml_node& n) {
+    StringWriter w;
+    for (auto c = n.first_child(); c; c = c.next_sibling())
+        c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return std::move(w.out);
+}
+
+// The serial day number of an ISO date ("2010-03-31"); none for anything else.
+std::optional<double> serialFromIso(const std::string& s) {
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    const std::chrono::year_month_day ymd{std::chrono::year{y},
+                                          std::chrono::month{static_cast<unsigned>(m)},
+                                          std::chrono::day{static_cast<unsigned>(d)}};
+    if (!ymd.ok()) return std::nullopt;
+    return static_cast<double>(serialDay(ymd));
+}
+
+// A number written in full ("150", "-2.5"); none for anything else.
+std::optional<double> parseNumber(const std::string& s) {
+    char* end = nullptr;
+    const double x = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size()) return std::nullopt;
+    return x;
+}
+
+// Where the rows of the records go in the sheet until it is written.
+constexpr const char* kPendingRows = "rarove-filled-rows";
+
 // The text of a string item (<si>, <is>): its <t>, or the <t> of its rich-text runs;
 // phonetic runs (<rPh>) are not part of the text.
 std::string itemText(const pugi::xml_node& item) {
@@ -237,6 +316,10 @@ struct SpreadsheetTemplate::Impl {
     pugi::xml_document contentTypes, workbook, workbookRels;
     std::vector<std::unique_ptr<SheetPart>> sheets;  // sheets[0] is filled
     std::vector<std::string> sharedStrings;
+    // The records' rows of the filled sheet as text, and the node they stand in for.
+    std::string pendingRows;
+    pugi::xml_node pendingAt;
+    std::optional<Area> pendingArea;
 
     ~Impl() {
         if (zip) zip_discard(zip);
@@ -311,6 +394,8 @@ struct SpreadsheetTemplate::Impl {
     void moveSheetRanges(SheetPart& sheet, const RowMove& move, int markerRow, int records,
                          const std::vector<Area>& markerMerges);
     void finishForSave();
+    void materialize();
+    std::string sheetText(const SheetPart& sheet) const;
 };
 
 void SpreadsheetTemplate::Impl::load() {
@@ -538,6 +623,7 @@ void setCellNumber(pugi::xml_node& c, double value, const std::string& prefix) {
 
 int SpreadsheetTemplate::Impl::replace(std::string_view tag,
                                        const std::function<void(pugi::xml_node&)>& set) {
+    materialize();
     const std::string wanted = upperTrimmed(tag);
     int replaced = 0;
     auto& sheet = *sheets.front();
@@ -555,6 +641,7 @@ int SpreadsheetTemplate::Impl::replace(std::string_view tag,
 }
 
 int SpreadsheetTemplate::Impl::fill(const DataSet& data) {
+    materialize();
     auto& sheet = *sheets.front();
     const std::string& prefix = sheet.prefix;
 
@@ -601,12 +688,20 @@ int SpreadsheetTemplate::Impl::fill(const DataSet& data) {
         size_t field = 0;
         std::string formula;
         std::string column;
+        std::string attributes;  // as written, without r and t
+        std::string kept;        // a kept cell after its attributes: t, children, end
     };
     std::vector<CellPlan> plan;
     for (auto c = marker.first_child(); c; c = c.next_sibling()) {
         if (!is(c, "c")) continue;
         CellPlan p;
         p.column = columnName(parseCellName(c.attribute("r").value())->first);
+        p.attributes = attributesText(c, {"r", "t"});
+        if (c.first_child()) {
+            p.kept = attributesText(c, {}, "t") + ">" + innerText(c) + "</" + prefix + "c>";
+        } else {
+            p.kept = attributesText(c, {}, "t") + "/>";
+        }
         if (auto f = childNamed(c, "f")) {
             p.action = Action::Formula;
             p.formula = f.text().get();
@@ -685,71 +780,105 @@ int SpreadsheetTemplate::Impl::fill(const DataSet& data) {
         }
     }
 
-    // The records' rows.
+    // The records' rows are written as text at once, in place of the marker row: a row
+    // of nodes per record would cost many times the writing itself on large lists.
+    const std::string c0 = "<" + prefix + "c r=\"", cEnd = "</" + prefix + "c>";
+    const std::string v0 = "<" + prefix + "v>", v1 = "</" + prefix + "v>";
+    const std::string is0 = "<" + prefix + "is><" + prefix + "t";
+    const std::string is1 = "</" + prefix + "t></" + prefix + "is>";
+    const std::string f0 = "<" + prefix + "f>", f1 = "</" + prefix + "f>";
+    const std::string row0 = "<" + prefix + "row r=\"",
+                      rowAttributes = attributesText(marker, {"r"});
+    const std::string rowEnd = "</" + prefix + "row>";
+    std::string text;
+    text.reserve(static_cast<size_t>(records) *
+                 (row0.size() + rowAttributes.size() + 64 + plan.size() * 64));
+    auto number = [&](double v) {
+        text += '>';
+        text += v0;
+        text += numberText(v);
+        text += v1;
+        text += cEnd;
+    };
+    auto textValue = [&](std::string_view v) {
+        text += " t=\"inlineStr\">";
+        text += is0;
+        if (!v.empty() && (v.front() == ' ' || v.back() == ' ')) text += " xml:space=\"preserve\"";
+        text += '>';
+        appendEscaped(text, v, false);
+        text += is1;
+        text += cEnd;
+    };
     for (int i = 0; i < records; ++i) {
-        const int r = markerRow + i;
-        const std::string rowText = std::to_string(r);
-        auto row = sheet.sheetData.insert_copy_before(marker, marker);
-        row.attribute("r").set_value(r);
-        size_t k = 0;
+        const std::string rowText = std::to_string(markerRow + i);
+        text += row0;
+        text += rowText;
+        text += '"';
+        text += rowAttributes;
+        text += '>';
         const auto& values = data.rows[static_cast<size_t>(i)];
-        for (auto c = row.first_child(); c; c = c.next_sibling()) {
-            if (!is(c, "c")) continue;
-            const CellPlan& p = plan[k++];
-            c.attribute("r").set_value((p.column + rowText).c_str());
+        for (const CellPlan& p : plan) {
+            text += c0;
+            text += p.column;
+            text += rowText;
+            text += '"';
+            text += p.attributes;
             switch (p.action) {
                 case Action::Keep:
+                    text += p.kept;
                     break;
                 case Action::Number:
-                    setCellNumber(c, i + 1, prefix);
+                    number(i + 1);
                     break;
-                case Action::Formula: {
-                    auto f = childNamed(c, "f");
-                    f.text().set(rewriteReferences(p.formula, sheet.name, true, [&](CellRef& ref) {
-                                     return move.followCopy(ref, i);
-                                 }).c_str());
+                case Action::Formula:
+                    text += '>';
+                    text += f0;
+                    appendEscaped(
+                        text,
+                        rewriteReferences(p.formula, sheet.name, true,
+                                          [&](CellRef& ref) { return move.followCopy(ref, i); }),
+                        false);
+                    text += f1;
+                    text += cEnd;
                     break;
-                }
                 case Action::Field: {
                     const db::Value& v = p.field < values.size() ? values[p.field] : db::Value{};
                     const FieldKind kind = data.fields[p.field].kind;
-                    if (db::isNull(v)) {
-                        clearCell(c);
+                    const auto* n = std::get_if<std::int64_t>(&v);
+                    const auto* d = std::get_if<double>(&v);
+                    const auto* str = std::get_if<std::string>(&v);
+                    if (db::isNull(v) || (str && str->empty())) {
+                        text += "/>";
                     } else if (kind == FieldKind::Text) {
-                        setCellText(c, db::toText(v), prefix);
-                    } else if (const auto* n = std::get_if<std::int64_t>(&v)) {
-                        setCellNumber(c, static_cast<double>(*n), prefix);
-                    } else if (const auto* d = std::get_if<double>(&v)) {
-                        setCellNumber(c, *d, prefix);
+                        textValue(str ? std::string_view(*str) : std::string_view(db::toText(v)));
+                    } else if (n) {
+                        number(static_cast<double>(*n));
+                    } else if (d) {
+                        number(*d);
+                    } else if (auto x = kind == FieldKind::Date ? serialFromIso(*str)
+                                                                : parseNumber(*str)) {
+                        number(*x);
                     } else {
-                        const std::string& s = std::get<std::string>(v);
-                        std::optional<double> number;
-                        if (kind == FieldKind::Date) {
-                            int y = 0, m = 0, dd = 0;
-                            char tail = 0;
-                            if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &dd, &tail) == 3) {
-                                const std::chrono::year_month_day ymd{
-                                    std::chrono::year{y}, std::chrono::month{unsigned(m)},
-                                    std::chrono::day{unsigned(dd)}};
-                                if (ymd.ok()) number = static_cast<double>(serialDay(ymd));
-                            }
-                        } else {
-                            char* end = nullptr;
-                            const double x = std::strtod(s.c_str(), &end);
-                            if (!s.empty() && end == s.c_str() + s.size()) number = x;
-                        }
-                        if (s.empty())
-                            clearCell(c);
-                        else if (number)
-                            setCellNumber(c, *number, prefix);
-                        else
-                            setCellText(c, s, prefix);
+                        textValue(*str);
                     }
                     break;
                 }
             }
         }
+        text += rowEnd;
     }
+    if (records > 0 && !plan.empty()) {
+        int first = kSheetColumns, last = 1;
+        for (const auto& p : plan) {
+            const int col = parseCellName(p.column + "1")->first;
+            first = std::min(first, col);
+            last = std::max(last, col);
+        }
+        pendingArea = Area{first, markerRow, last, markerRow + records - 1};
+    }
+    pendingRows = std::move(text);
+    pendingAt = sheet.sheetData.insert_child_before(pugi::node_pi, marker);
+    pendingAt.set_name(kPendingRows);
     sheet.sheetData.remove_child(marker);
     moveSheetRanges(sheet, move, markerRow, records, markerMerges);
     return records;
@@ -903,6 +1032,37 @@ void SpreadsheetTemplate::Impl::moveSheetRanges(SheetPart& sheet, const RowMove&
     }
 }
 
+// The records' rows made nodes again, for work on the filled sheet after filling.
+void SpreadsheetTemplate::Impl::materialize() {
+    if (!pendingAt) return;
+    auto& sheet = *sheets.front();
+    pugi::xml_document rows;
+    const std::string wrapped = "<w>" + pendingRows + "</w>";
+    if (!rows.load_buffer(wrapped.data(), wrapped.size(), kParseOptions))
+        throw std::logic_error("filled rows do not parse");
+    for (auto r = rows.document_element().first_child(); r; r = r.next_sibling())
+        sheet.sheetData.insert_copy_before(r, pendingAt);
+    sheet.sheetData.remove_child(pendingAt);
+    pendingAt = {};
+    pendingRows.clear();
+    pendingArea.reset();
+}
+
+// A sheet as written, the records' rows in their place.
+std::string SpreadsheetTemplate::Impl::sheetText(const SheetPart& sheet) const {
+    std::string text = serialize(sheet.doc);
+    if (&sheet != sheets.front().get() || !pendingAt) return text;
+    const std::string mark = std::string("<?") + kPendingRows + "?>";
+    const auto at = text.find(mark);
+    if (at == std::string::npos) throw std::logic_error("filled rows lost");
+    std::string out;
+    out.reserve(text.size() + pendingRows.size());
+    out.append(text, 0, at);
+    out += pendingRows;
+    out.append(text, at + mark.size(), std::string::npos);
+    return out;
+}
+
 // Before saving: no cached formula results anywhere, the used range of the filled sheet,
 // a full recalculation asked for, and no calculation chain.
 void SpreadsheetTemplate::Impl::finishForSave() {
@@ -928,6 +1088,12 @@ void SpreadsheetTemplate::Impl::finishForSave() {
             if (!c1 || at->first < c1) c1 = at->first;
             c2 = std::max(c2, at->first);
         }
+    }
+    if (pendingArea) {
+        if (!r1 || pendingArea->r1 < r1) r1 = pendingArea->r1;
+        r2 = std::max(r2, pendingArea->r2);
+        if (!c1 || pendingArea->c1 < c1) c1 = pendingArea->c1;
+        c2 = std::max(c2, pendingArea->c2);
     }
     if (auto dim = childNamed(sheet.root, "dimension")) {
         const std::string ref = r1 ? areaText({c1, r1, c2, r2}) : "A1";
@@ -1014,7 +1180,7 @@ void SpreadsheetTemplate::save(const std::filesystem::path& target) const {
     changed[impl_->workbookPart] = serialize(impl_->workbook);
     changed[impl_->workbookRelsPart] = serialize(impl_->workbookRels);
     for (const auto& s : impl_->sheets)
-        changed[s->part] = serialize(s->doc);
+        changed[s->part] = impl_->sheetText(*s);
 
     const auto temporary = temporaryNameBeside(target);
     auto fail = [&](const std::string& why) {
@@ -1053,6 +1219,11 @@ void SpreadsheetTemplate::save(const std::filesystem::path& target) const {
             zip_source_free(src);
             abandon(zip_strerror(out));
         }
+        // Rewritten parts are packed at zlib's usual level, as spreadsheet programs do;
+        // the others keep their bytes.
+        if (changed.count(name) &&
+            zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) < 0)
+            abandon(zip_strerror(out));
     }
     if (zip_close(out) < 0) abandon(zip_strerror(out));
     publishFile(temporary, target);

@@ -217,6 +217,14 @@ TEST_F(TemplateExportTest, RestyledTemplateRowsMoveAsInASpreadsheetProgram) {
         "print(ws['A1'].value, ws['C1'].value)\n",
         {(out / "Rap0.xlsx").string()});
     EXPECT_EQ(other, "=Date!E9 =E7\n");
+
+    // Work on the filled rows after filling sees them as cells.
+    EXPECT_EQ(t.replaceTag("#NECUNOSCUT", "gasit"), 3);
+    t.save(out / "Rap1.xlsx");
+    const auto again = readWorkbook(out / "Rap1.xlsx");
+    EXPECT_EQ(again["cells"]["F8"]["v"], "gasit");
+    EXPECT_EQ(again["cells"]["C8"]["v"], 40270);
+    EXPECT_EQ(again["cells"]["E9"]["v"], "=SUM(E5:E8)");
 }
 
 TEST_F(TemplateExportTest, NoMarkerFillsNothing) {
