@@ -936,6 +936,15 @@ void SpreadsheetTemplate::Impl::moveSheetRanges(SheetPart& sheet, const RowMove&
         a.set_value(mapped.c_str());
         return true;
     };
+    // Formulas of rules and validations follow the rows as the cells' do.
+    auto followFormulas = [&](pugi::xml_node holder) {
+        for (auto f = holder.first_child(); f; f = f.next_sibling()) {
+            if (!is(f, "formula") && !is(f, "formula1") && !is(f, "formula2")) continue;
+            f.text().set(rewriteReferences(f.text().get(), sheet.name, true, [&](CellRef& r) {
+                             return move.follow(r);
+                         }).c_str());
+        }
+    };
     auto mapGroup = [&](std::string_view groupName, std::string_view itemName, const char* attr,
                         bool format) {
         auto group = childNamed(sheet.root, groupName);
@@ -944,22 +953,7 @@ void SpreadsheetTemplate::Impl::moveSheetRanges(SheetPart& sheet, const RowMove&
         for (auto item = group.first_child(); item; item = item.next_sibling()) {
             if (!is(item, itemName)) continue;
             if (!mapList(item, attr, format)) gone.push_back(item);
-            // Formulas of rules and validations follow the rows as the cells' do.
-            for (auto f = item.first_child(); f; f = f.next_sibling()) {
-                if (!is(f, "formula") && !is(f, "formula1") && !is(f, "formula2")) continue;
-                f.text().set(rewriteReferences(f.text().get(), sheet.name, true, [&](CellRef& r) {
-                                 return move.follow(r);
-                             }).c_str());
-            }
-            for (auto rule = item.first_child(); rule; rule = rule.next_sibling()) {
-                if (!is(rule, "cfRule")) continue;
-                for (auto f = rule.first_child(); f; f = f.next_sibling())
-                    if (is(f, "formula"))
-                        f.text().set(
-                            rewriteReferences(f.text().get(), sheet.name, true, [&](CellRef& r) {
-                                return move.follow(r);
-                            }).c_str());
-            }
+            followFormulas(item);
         }
         for (auto& g : gone)
             group.remove_child(g);
@@ -978,12 +972,7 @@ void SpreadsheetTemplate::Impl::moveSheetRanges(SheetPart& sheet, const RowMove&
             if (!is(cf, "conditionalFormatting")) continue;
             if (!mapList(cf, "sqref", true)) gone.push_back(cf);
             for (auto rule = cf.first_child(); rule; rule = rule.next_sibling())
-                for (auto f = rule.first_child(); f; f = f.next_sibling())
-                    if (is(f, "formula"))
-                        f.text().set(
-                            rewriteReferences(f.text().get(), sheet.name, true, [&](CellRef& r) {
-                                return move.follow(r);
-                            }).c_str());
+                if (is(rule, "cfRule")) followFormulas(rule);
         }
         for (auto& g : gone)
             sheet.root.remove_child(g);

@@ -168,6 +168,13 @@ ws.row_dimensions[6].height = 30
 ws.row_dimensions[8].height = 40
 ws.print_area = "A1:I8"
 alta["A1"] = "=Date!E7"; alta["B6"] = 5; alta["C1"] = "=E7"
+from openpyxl.formatting.rule import CellIsRule
+from openpyxl.worksheet.datavalidation import DataValidation
+ws.conditional_formatting.add("E6", CellIsRule(operator="lessThan", formula=["E7"],
+                                               fill=PatternFill("solid", fgColor="FFFF0000")))
+dv = DataValidation(type="whole", operator="greaterThan", formula1="E7")
+ws.add_data_validation(dv)
+dv.add("B6:B7")
 wb.save(sys.argv[1])
 )PY";
 
@@ -217,6 +224,16 @@ TEST_F(TemplateExportTest, RestyledTemplateRowsMoveAsInASpreadsheetProgram) {
         "print(ws['A1'].value, ws['C1'].value)\n",
         {(out / "Rap0.xlsx").string()});
     EXPECT_EQ(other, "=Date!E9 =E7\n");
+    // A format of the marker row covers the records; formulas of rules follow the rows.
+    const auto formats = runPython(
+        "import sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1])['Date']\n"
+        "for cf in ws.conditional_formatting:\n"
+        "    print(cf.sqref, [r.formula for r in cf.rules])\n"
+        "for dv in ws.data_validations.dataValidation:\n"
+        "    print(dv.sqref, dv.formula1)\n",
+        {(out / "Rap0.xlsx").string()});
+    EXPECT_EQ(formats, "E6:E8 [['E9']]\nB6:B9 E9\n");
 
     // Work on the filled rows after filling sees them as cells.
     EXPECT_EQ(t.replaceTag("#NECUNOSCUT", "gasit"), 3);
