@@ -99,8 +99,7 @@ CashRegister::CashRegister(db::Database& db, db::CounterFile& counters, app::Cur
     : db_(db), counters_(counters), user_(std::move(user)), choice_(choice) {
     requireLoggedIn(user_);
     if (progress) progress(5);
-    reload();
-    if (progress) progress(80);
+    load(progress);
     operator_ = app::seesOnlyOwnCashRegisterEntries(user_.role) ? user_.name : std::string();
     choice_.operatorName = operator_;
     recompute();
@@ -108,6 +107,10 @@ CashRegister::CashRegister(db::Database& db, db::CounterFile& counters, app::Cur
 }
 
 void CashRegister::reload() {
+    load({});
+}
+
+void CashRegister::load(const std::function<void(int)>& progress) {
     std::vector<CashRow> rows;
     std::vector<std::string> operators;
     // One pass over the receipt lines gives both the operators (every kind) and the daily
@@ -131,6 +134,7 @@ void CashRegister::reload() {
             }
             if (!app::trim(name).empty()) operators.push_back(std::move(name));
         });
+    if (progress) progress(60);
     db_.forEach("SELECT rowid, IDRC, DATAI, DOCJUS, PLATIT, INCASAT, INCANUME FROM \"RegCasa.dbf\"",
                 {}, [&](const db::Row& r) {
                     CashRow m;
@@ -143,6 +147,7 @@ void CashRegister::reload() {
                     m.INCANUME = textFromValue(r.value(6));
                     rows.push_back(std::move(m));
                 });
+    if (progress) progress(80);
     std::sort(rows.begin(), rows.end(), before);
     rows_ = std::move(rows);
 

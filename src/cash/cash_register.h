@@ -234,6 +234,7 @@ public:
 
 private:
     SpreadsheetTemplate filledPrintout(const app::Settings& settings) const;
+    void load(const std::function<void(int)>& progress);
     void requireChanger(std::string_view emptyMessage, std::string_view summaryMessage,
                         std::string_view control, const CashRow* selected) const;
     void recompute();

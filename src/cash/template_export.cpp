@@ -25,7 +25,7 @@ namespace {
 
 // Limits that keep a hostile workbook from exhausting the machine.
 constexpr std::uint64_t kMaxTemplateBytes = 64u << 20;  // the .xlsx file
-constexpr std::uint64_t kMaxPartBytes = 256u << 20;     // one XML part, unpacked
+constexpr std::uint64_t kMaxPartBytes = 128u << 20;     // one XML part, unpacked
 constexpr zip_int64_t kMaxEntries = 20000;
 
 constexpr unsigned kParseOptions =

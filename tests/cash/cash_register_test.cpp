@@ -107,7 +107,9 @@ std::vector<Line> lines(const DayView& v) {
 }
 
 TEST_F(CashRegisterTest, DayViewsCarryTheBalanceFromDayToDay) {
-    auto reg = open(admin());
+    std::vector<int> steps;
+    CashRegister reg(db(), *counters, admin(), choice, [&](int p) { steps.push_back(p); });
+    EXPECT_EQ(steps, (std::vector<int>{5, 60, 80, 100}));
     EXPECT_EQ(reg.operators(),
               (std::vector<std::string>{" * indiferent *", "CASIER1", "CASIER2", "OPR"}));
     EXPECT_FALSE(reg.operatorLocked());
