@@ -1,6 +1,7 @@
 #include "cash/cash_register.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <tuple>
 
 #include "app/file_opener.h"
@@ -82,6 +83,7 @@ std::string carriedForwardLine(const DayView& view) {
 }
 
 CashEntry checkEntry(const CashEntry& entry) {
+    if (!entry.date.ok()) throw std::invalid_argument("Data operatiunii nu este o data");
     CashEntry e = entry;
     e.document = app::toUpperAscii(app::tidyName(entry.document));
     if (e.document.empty()) throw hint(kNoDocument, RegisterControl::Document);

@@ -254,7 +254,8 @@ private:
 // The store checks of the operation dialog, in order: the document tidied (trimmed,
 // inner blanks collapsed) and upper-cased; empty: kNoDocument at Document; longer than 50
 // characters: kDocumentTooLong; an amount not above 0: kNoAmount at Amount; above 999999:
-// kAmountTooLarge. Returns the entry as it is stored.
+// kAmountTooLarge. Returns the entry as it is stored. An entry without a valid date is a
+// caller's fault (std::invalid_argument): the dialog's date picker always holds one.
 CashEntry checkEntry(const CashEntry& entry);
 
 // ---- "Lista plati" ----
