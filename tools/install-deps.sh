@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils python3-dbf python3-dbfread
   libreoffice-writer-nogui
+  python3-openpyxl libreoffice-calc-nogui
 )
 
 missing=()

@@ -18,6 +18,14 @@ std::shared_ptr<FileOpener>& currentOpener() {
 
 }  // namespace
 
+std::string cannotOpenMessage(const std::filesystem::path& file) {
+    return "Nu am cu ce deschide fisierul " + file.string() + " !";
+}
+
+Refusal cannotOpenRefusal(const std::filesystem::path& file) {
+    return Refusal(RefusalKind::Error, std::string(kOpenFileTitle), cannotOpenMessage(file), "");
+}
+
 void setFileOpener(std::shared_ptr<FileOpener> opener) {
     std::lock_guard lock(openerMutex());
     currentOpener() = std::move(opener);

@@ -1,18 +1,31 @@
 // Opening a generated file (a document, a spreadsheet, a template to edit) with the
-// desktop's default application. The core only asks for it through this interface: the
-// GUI installs an opener that hands the file to the desktop, tests install one that
-// records what was asked, and the command line installs none, so nothing is opened.
+// desktop's default application for its type, so the office's word processor or
+// spreadsheet program shows it. The core only asks for it through this interface: the GUI
+// installs an opener that hands the file to the desktop, tests install one that records
+// what was asked, and the command line installs none, so nothing is opened.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/refusal.h"
 
 namespace rarove::app {
+
+inline constexpr std::string_view kOpenFileTitle = "Deschidere fisier";
+
+// "Nu am cu ce deschide fisierul <path> !": no application could open it.
+std::string cannotOpenMessage(const std::filesystem::path& file);
+// That message as an error refusal titled kOpenFileTitle.
+Refusal cannotOpenRefusal(const std::filesystem::path& file);
 
 class FileOpener {
 public:
     virtual ~FileOpener() = default;
-    // Opens the file; failures are the opener's to report (the core goes on).
+    // Shows the file in the desktop's application for its type. Throws the refusal of
+    // cannotOpenRefusal() when nothing can open it.
     virtual void open(const std::filesystem::path& file) = 0;
 };
 

@@ -45,10 +45,9 @@ std::filesystem::path freeNumberedName(const std::filesystem::path& folder, std:
     for (int n = 0; n <= last; ++n) {
         const auto candidate =
             folder / (std::string(stem) + std::to_string(n) + std::string(extension));
+        if (heldOpenByOfficeProgram(candidate)) continue;
         if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec)))
             return candidate;
-        if (std::filesystem::exists(std::filesystem::symlink_status(officeLockFile(candidate), ec)))
-            continue;
         if (std::filesystem::remove(candidate, ec) && !ec) return candidate;
     }
     return {};
@@ -57,6 +56,17 @@ std::filesystem::path freeNumberedName(const std::filesystem::path& folder, std:
 std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& folder,
                                                std::string_view stem, std::string_view extension) {
     return freeNumberedName(folder, stem, extension, 100);
+}
+
+bool heldOpenByOfficeProgram(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    if (name.empty()) return false;
+    const auto folder = file.parent_path();
+    std::error_code ec;
+    for (const std::string& lock : {".~lock." + name + "#", "~$" + name})
+        if (std::filesystem::exists(std::filesystem::symlink_status(folder / lock, ec)))
+            return true;
+    return false;
 }
 
 namespace {

@@ -23,15 +23,21 @@ std::optional<std::filesystem::path> findInFolder(const std::filesystem::path& f
 void removeFromFolder(const std::filesystem::path& folder, std::string_view name);
 
 // The first <folder>/<stem><n><extension> for n = 0 to `last` that does not exist or can be
-// removed (it is removed); "" when none. A file that stands beside the word processor's
-// lock file ".~lock.<name>#" is open there and counts as one that cannot be removed: this
-// platform would let an open file be deleted under the application showing it. The folder
-// is created when missing. The stem must be a plain file name (no folder separators).
+// removed (it is removed); "" when none. The folder is created when missing. The stem must
+// be a plain file name (no folder separators).
+//
+// A candidate that a word processor or spreadsheet program holds open counts as taken even
+// when it could be removed: this platform lets an open file be deleted, so taking it would
+// replace the document the user is reading.
 std::filesystem::path freeNumberedName(const std::filesystem::path& folder, std::string_view stem,
                                        std::string_view extension, int last);
 
-// The lock file the word processor keeps beside a file it has open.
+// The lock file LibreOffice keeps beside a file it has open (".~lock.<name>#").
 std::filesystem::path officeLockFile(const std::filesystem::path& file);
+
+// Whether an office program holds the file open: a lock file of LibreOffice
+// (".~lock.<name>#") or of Excel ("~$<name>") lies beside it.
+bool heldOpenByOfficeProgram(const std::filesystem::path& file);
 
 // freeNumberedName for n = 0 to 100.
 std::filesystem::path temporarySpreadsheetName(const std::filesystem::path& folder,

@@ -10,6 +10,7 @@
 #include "app/table_lookups.h"
 #include "app/text.h"
 #include "cash/classification_codes.h"
+#include "cash/spreadsheet_templates.h"
 #include "db/codepage.h"
 #include "db/counters.h"
 #include "db/errors.h"
@@ -100,6 +101,7 @@ StartupHooks standardStartupHooks() {
         for (const auto& name : docs::writeMissingTemplates(ctx.db.dataFolder()))
             ctx.report("Creat " + name);
     });
+    hooks.createFiles.push_back(cash::createMissingTemplatesHook);
     return hooks;
 }
 

@@ -14,14 +14,6 @@
 namespace rarove::cli {
 namespace {
 
-std::string readPassword(const Context& ctx) {
-    if (const char* env = std::getenv("RAROVE_PASSWORD")) return env;
-    std::string password;
-    if (ctx.in) std::getline(*ctx.in, password);
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-    return password;
-}
-
 int runCancel(Context& ctx) {
     std::string user;
     if (!takeOption(ctx.args, "--user", user)) throw UsageError("expected --user NAME");

@@ -1,7 +1,11 @@
 #include "cli/register_session.h"
 
+#include <cstdlib>
+#include <istream>
+
 #include "app/registry.h"
 #include "app/startup.h"
+#include "app/text.h"
 #include "cli/folders.h"
 #include "register/households.h"
 
@@ -39,6 +43,30 @@ int printRefusal(const Context& ctx, const app::Refusal& refusal) {
         if (c == '\r') c = '\n';
     err << text << "\n";
     return 1;
+}
+
+std::string readPassword(const Context& ctx) {
+    if (const char* env = std::getenv("RAROVE_PASSWORD")) return env;
+    std::string password;
+    if (ctx.in) std::getline(*ctx.in, password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
+}
+
+std::optional<app::CurrentUser> loginUser(const Context& ctx,
+                                          const std::filesystem::path& dataFolder,
+                                          const std::string& name) {
+    const std::string password = readPassword(ctx);
+    if (!app::findAccountsFile(dataFolder)) {
+        *ctx.err << "Nume sau parola gresita pentru " << app::tidyName(name) << "\n";
+        return std::nullopt;
+    }
+    const auto result = app::login(dataFolder, app::toUpperAscii(name), password);
+    if (!result.ok) {
+        *ctx.err << "Nume sau parola gresita pentru " << result.tidiedName << "\n";
+        return std::nullopt;
+    }
+    return result.user;
 }
 
 }  // namespace rarove::cli
