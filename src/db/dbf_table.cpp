@@ -126,6 +126,12 @@ std::string shortestText(double v) {
     return std::string(buf, r.ptr);
 }
 
+// The field types the engine writes (dBase III+).
+bool writtenType(FieldType t) {
+    return t == FieldType::Char || t == FieldType::Numeric || t == FieldType::Float ||
+           t == FieldType::Date || t == FieldType::Logical;
+}
+
 bool isVisualFoxPro(unsigned char version) {
     return version == 0x30 || version == 0x31 || version == 0x32;
 }
@@ -535,9 +541,7 @@ void DbfTable::loadHeader() {
     // What the engine writes: dBase III+ files with C, N, F, D and L fields, texts in 1250.
     std::string reason;
     for (const auto& f : fields) {
-        if (f.type != FieldType::Char && f.type != FieldType::Numeric &&
-            f.type != FieldType::Float && f.type != FieldType::Date &&
-            f.type != FieldType::Logical) {
+        if (!writtenType(f.type)) {
             reason = "are campul " + f.name + " de tipul '" + printableType(f.fileType) + "'";
             break;
         }
@@ -603,6 +607,12 @@ std::vector<std::string> DbfTable::takeNotes() {
 
 std::string DbfTable::emptyFileBytes(const std::vector<FieldDef>& fields) {
     if (fields.empty() || fields.size() > 255) throw SqlError("Numar de campuri nepermis");
+    // Only the types the engine writes: a field list taken from a table of another program
+    // does not make a dBase III file with memo or binary fields.
+    for (const auto& f : fields)
+        if (!writtenType(f.type) || f.length < 1 || f.length > 254)
+            throw SqlError("Campul " + f.name + " " + f.sqlType() +
+                           " nu se poate crea intr-o tabela dBase III");
     int recordLength = 1;
     for (const auto& f : fields)
         recordLength += f.length;

@@ -84,7 +84,8 @@ std::string FieldDef::sqlType() const {
         case FieldType::VarBinary:
             return "VARBINARY(" + std::to_string(length) + ")";
         case FieldType::Unreadable:
-            return std::string("TYPE '") + (fileType ? fileType : '?') + "'";
+            if (fileType > 0x20 && fileType < 0x7F) return std::string("TYPE '") + fileType + "'";
+            return "TYPE " + std::to_string(static_cast<unsigned char>(fileType));
     }
     return "?";
 }

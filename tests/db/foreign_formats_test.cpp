@@ -406,10 +406,16 @@ TEST_F(ForeignFormats, WritesToTablesOfOtherFormatsAreRefusedBeforeAByteChanges)
         }
         EXPECT_THROW(DbfTable::open(dir / (c.name + ".dbf"))->requireWritable(), ReadOnlyError);
     }
-    // The refusals leave the engine usable.
+    // The refusals leave the engine usable, and what the read-only tables hold copies into
+    // a table of ours; their field lists do not make a table of ours.
     exec("CREATE TABLE work.Nou (NUME CHAR(4))");
-    exec("INSERT INTO work.Nou (NUME) VALUES ('Bob')");
-    EXPECT_EQ(one("SELECT NUME FROM work.Nou"), txt("Bob"));
+    exec("INSERT INTO work.Nou (NUME) SELECT NUME FROM work.Rusa");
+    exec("INSERT INTO work.Nou (NUME) SELECT NUME FROM work.Memo");
+    EXPECT_EQ(rows("SELECT NUME FROM work.Nou"),
+              (std::vector<std::vector<Value>>{{txt("Ana")}, {txt("Ana")}}));
+    EXPECT_THROW(db->createTable(Folder::Work, "Copie", db->tableFields(Folder::Work, "Memo")),
+                 SqlError);
+    EXPECT_FALSE(std::filesystem::exists(workDir() / "Copie.dbf"));
 }
 
 }  // namespace
