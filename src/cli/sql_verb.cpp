@@ -87,7 +87,20 @@ int runSql(Context& ctx) {
     std::vector<db::Value> params;
     for (size_t i = 1; i < ctx.args.size(); ++i)
         params.push_back(parseParam(ctx.args[i]));
-    auto rs = db->query(ctx.args[0], params);
+    // What the engine noticed about the tables (a record count the file does not hold,
+    // renamed or unreadable columns) goes to stderr, once per table, failure or not.
+    auto sayNotes = [&] {
+        for (const auto& note : db->takeNotes())
+            *ctx.err << "Nota: " << note << "\n";
+    };
+    db::ResultSet rs;
+    try {
+        rs = db->query(ctx.args[0], params);
+    } catch (...) {
+        sayNotes();
+        throw;
+    }
+    sayNotes();
     if (ctx.json)
         printJson(*ctx.out, rowsJson(rs));
     else

@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "db/dbf_table.h"
 #include "db/errors.h"
@@ -64,6 +66,12 @@ std::string quoteIdent(std::string_view s) {
     return r + "\"";
 }
 
+// The data folder's own tables are code page 1250 whatever their header says; the work
+// folder also holds tables other programs wrote (imports), read in their own code page.
+TextEncoding encodingOf(Folder folder) {
+    return folder == Folder::Data ? TextEncoding::Ours : TextEncoding::LanguageDriver;
+}
+
 std::string stripDbf(std::string_view name) {
     if (name.size() > 4 && iequals(name.substr(name.size() - 4), ".dbf"))
         return std::string(name.substr(0, name.size() - 4));
@@ -102,12 +110,15 @@ struct Database::Impl {
     std::vector<std::unique_ptr<TableEntry>> tables;  // index = token in the module arguments
     std::map<std::pair<Folder, std::string>, size_t> byFile;
     bool internalDdl = false;
+    std::vector<std::string> notes;    // not yet taken
+    std::set<std::string> notesGiven;  // each note is said once
     int unitDepth = 0;
     bool unitFailed = false;
     std::uint64_t epoch = 1;
 
     TableEntry& entryFor(Folder folder, const std::filesystem::path& path);
     void forget(TableEntry& e);
+    void gatherNotes(DbfTable& t);
     void declare(const std::string& schema, const std::string& name);
     bool declared(const std::string& schema, const std::string& name) const;
     sqlite3_stmt* prepare(std::string_view sql, const char** tail);
@@ -187,6 +198,8 @@ int setError(sqlite3_vtab* vtab, const std::string& message) {
 }
 
 std::string declaration(const DbfTable& t) {
+    // A table without fields still needs a column: a hidden one, never returned by *.
+    if (t.fields().empty()) return "CREATE TABLE x(\"\" HIDDEN)";
     std::string sql = "CREATE TABLE x(";
     bool first = true;
     for (const auto& f : t.fields()) {
@@ -196,15 +209,28 @@ std::string declaration(const DbfTable& t) {
         switch (f.type) {
             case FieldType::Char:
             case FieldType::Date:
+            case FieldType::Memo:
+            case FieldType::Currency:  // exact text, never a double
+            case FieldType::DateTime:
+            case FieldType::VarChar:
                 sql += " TEXT";
                 break;
             case FieldType::Logical:
+            case FieldType::Integer:
                 sql += " INTEGER";
                 break;
             case FieldType::Numeric:
             case FieldType::Float:
                 sql += f.decimals == 0 && f.type == FieldType::Numeric ? " INTEGER" : " REAL";
                 break;
+            case FieldType::Double:
+                sql += " REAL";
+                break;
+            case FieldType::VarBinary:
+                sql += " BLOB";
+                break;
+            case FieldType::Unreadable:
+                break;  // always NULL
         }
     }
     return sql + ")";
@@ -256,8 +282,12 @@ int vtabBestIndex(sqlite3_vtab* vt, sqlite3_index_info* info) {
             rowidConstraint = i;
             continue;
         }
+        if (static_cast<size_t>(c.iColumn) >= t.fields().size()) continue;
         const auto& f = t.fields()[static_cast<size_t>(c.iColumn)];
-        if (f.type == FieldType::Logical) continue;
+        // The equality index keeps texts, numbers and dates; other types are scanned.
+        if (f.type != FieldType::Char && f.type != FieldType::Numeric &&
+            f.type != FieldType::Float && f.type != FieldType::Date)
+            continue;
         // The index holds exact bytes: text compared under another collation (NOCASE,
         // RTRIM) can equal rows the index does not list under that value.
         if (f.type == FieldType::Char || f.type == FieldType::Date) {
@@ -446,6 +476,10 @@ int vtabColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int col) {
     auto* c = reinterpret_cast<DbfCursor*>(cur);
     if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;  // UPDATE keeps the stored bytes
     const DbfTable& t = *c->vtab->entry->table;
+    if (static_cast<size_t>(col) >= t.fields().size()) {
+        sqlite3_result_null(ctx);
+        return SQLITE_OK;
+    }
     t.decode(c->record, col, c->scratch);
     switch (c->scratch.kind) {
         case CellOutput::Kind::Null:
@@ -459,6 +493,10 @@ int vtabColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int col) {
             break;
         case CellOutput::Kind::Text:
             sqlite3_result_text(ctx, c->scratch.text.data(),
+                                static_cast<int>(c->scratch.text.size()), SQLITE_TRANSIENT);
+            break;
+        case CellOutput::Kind::Blob:
+            sqlite3_result_blob(ctx, c->scratch.text.data(),
                                 static_cast<int>(c->scratch.text.size()), SQLITE_TRANSIENT);
             break;
     }
@@ -513,6 +551,18 @@ int vtabUpdate(sqlite3_vtab* vt, int argc, sqlite3_value** argv, sqlite3_int64* 
     }
 }
 
+// Called by SQLite before a statement changes the table, even when it changes no row: a
+// table the engine only reads refuses here, before anything is written.
+int vtabBegin(sqlite3_vtab* vt) {
+    auto* v = reinterpret_cast<DbfVtab*>(vt);
+    try {
+        v->entry->table->requireWritable();
+        return SQLITE_OK;
+    } catch (const std::exception& ex) {
+        return setError(vt, ex.what());
+    }
+}
+
 sqlite3_module makeModule() {
     sqlite3_module m{};
     m.iVersion = 1;
@@ -529,6 +579,7 @@ sqlite3_module makeModule() {
     m.xColumn = vtabColumn;
     m.xRowid = vtabRowid;
     m.xUpdate = vtabUpdate;
+    m.xBegin = vtabBegin;
     return m;
 }
 
@@ -600,14 +651,20 @@ TableEntry& Database::Impl::entryFor(Folder folder, const std::filesystem::path&
     auto e = std::make_unique<TableEntry>();
     e->folder = folder;
     e->path = path;
-    e->table = DbfTable::open(path);
+    e->table = DbfTable::open(path, encodingOf(folder));
     e->checkedEpoch = epoch;
     tables.push_back(std::move(e));
     byFile[key] = tables.size() - 1;
     return *tables.back();
 }
 
+void Database::Impl::gatherNotes(DbfTable& t) {
+    for (auto& n : t.takeNotes())
+        if (notesGiven.insert(n).second) notes.push_back(std::move(n));
+}
+
 void Database::Impl::forget(TableEntry& e) {
+    if (e.table) gatherNotes(*e.table);
     clearCache();
     for (const auto& [schema, name] : e.declared) {
         try {
@@ -676,6 +733,9 @@ sqlite3_stmt* Database::Impl::prepare(std::string_view sql, const char** tail) {
         std::string schema, name;
         if (!missingTable(message, schema, name)) {
             if (rc == SQLITE_AUTH) message = "Instructiune nepermisa: " + std::string(sql);
+            // "*" over tables of another program that have no fields at all.
+            if (message == "no tables specified")
+                message = "Instructiunea nu are nicio coloana de citit: tabela nu are niciun camp";
             throw SqlError(message);
         }
         declare(schema, name);
@@ -1283,6 +1343,15 @@ void Database::dropTable(Folder folder, std::string_view name) {
     underWriterLock(*impl_, *impl_->lock, impl_->options.lockTimeout, [&] {
         auto path = findTable(folder, name);
         if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
+        // A table another program wrote stays, with its memo file; a file that is no table
+        // at all can go.
+        std::unique_ptr<DbfTable> table;
+        try {
+            table = DbfTable::open(*path, encodingOf(folder));
+        } catch (const FormatError&) {
+        }
+        if (table) table->requireWritable();
+        table.reset();
         auto key = std::make_pair(folder, lower(path->filename().string()));
         if (auto it = impl_->byFile.find(key); it != impl_->byFile.end())
             impl_->forget(*impl_->tables[it->second]);
@@ -1313,7 +1382,8 @@ void Database::alterTable(Folder folder, std::string_view name, const std::vecto
     underWriterLock(*impl_, *impl_->lock, impl_->options.lockTimeout, [&] {
         auto path = findTable(folder, name);
         if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
-        auto old = DbfTable::open(*path);
+        auto old = DbfTable::open(*path, encodingOf(folder));
+        old->requireWritable();
         std::vector<FieldDef> fields;
         std::vector<int> sourceField;
         for (const auto& d : drop)
@@ -1371,7 +1441,8 @@ void Database::packTable(Folder folder, std::string_view name) {
     underWriterLock(*impl_, *impl_->lock, impl_->options.lockTimeout, [&] {
         auto path = findTable(folder, name);
         if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
-        auto old = DbfTable::open(*path);
+        auto old = DbfTable::open(*path, encodingOf(folder));
+        old->requireWritable();
         std::string bytes = io::readWholeFile(*path).substr(0, old->headerLength());
         const std::uint32_t n = old->recordCount();
         const size_t len = old->recordLength();
@@ -1406,6 +1477,86 @@ void Database::addIndex(Folder folder, std::string_view name, std::string_view f
                      [&](const FieldDef& f) { return iequals(f.name, field); }))
         throw SqlError("Campul " + std::string(field) + " nu exista in tabela " +
                        std::string(name));
+}
+
+void Database::readRows(Folder folder, std::string_view name,
+                        const std::vector<std::string>& columns,
+                        const std::function<void(const std::vector<Value>&)>& fn) {
+    auto path = findTable(folder, name);
+    if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
+    Impl& impl = *impl_;
+    const bool readLock = !impl.lock->holdsWriter();
+    if (readLock) {
+        impl.lock->lockRead(impl.options.lockTimeout);
+        if (impl.log->needsRecovery()) {
+            impl.lock->unlockRead();
+            impl.recoverAsWriter();
+            impl.lock->lockRead(impl.options.lockTimeout);
+        }
+        ++impl.epoch;
+    }
+    try {
+        TableEntry& e = impl.entryFor(folder, *path);
+        impl.ensureFresh(e);
+        const DbfTable& t = *e.table;
+        const std::string file = path->filename().string();
+        std::vector<int> picked;
+        for (const auto& c : columns) {
+            const int i = t.fieldIndex(c);
+            if (i < 0) throw SqlError("Tabela " + file + " nu are campul " + c);
+            const auto& f = t.fields()[static_cast<size_t>(i)];
+            if (!f.readable)
+                throw SqlError("Tabela " + file + ": campul " + f.name + " (" + f.sqlType() +
+                               ") nu poate fi citit");
+            picked.push_back(i);
+        }
+        if (columns.empty())
+            for (size_t i = 0; i < t.fields().size(); ++i)
+                picked.push_back(static_cast<int>(i));
+        const std::uint32_t n = t.recordCount();
+        const std::uint32_t perBlock = std::max<std::uint32_t>(1, (1u << 20) / t.recordLength());
+        std::string block;
+        std::vector<Value> row(picked.size());
+        CellOutput cell;
+        for (std::uint32_t first = 0; first < n; first += perBlock) {
+            const std::uint32_t count = std::min(perBlock, n - first);
+            block.resize(static_cast<size_t>(count) * t.recordLength());
+            t.readRecords(first, count, block.data());
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const char* rec = block.data() + static_cast<size_t>(k) * t.recordLength();
+                if (DbfTable::isDeleted(rec)) continue;
+                for (size_t c = 0; c < picked.size(); ++c) {
+                    t.decodeExact(rec, picked[c], cell);
+                    switch (cell.kind) {
+                        case CellOutput::Kind::Null:
+                            row[c] = std::monostate{};
+                            break;
+                        case CellOutput::Kind::Integer:
+                            row[c] = cell.i;
+                            break;
+                        case CellOutput::Kind::Real:
+                            row[c] = cell.d;
+                            break;
+                        case CellOutput::Kind::Text:
+                        case CellOutput::Kind::Blob:
+                            row[c] = cell.text;
+                            break;
+                    }
+                }
+                fn(row);
+            }
+        }
+    } catch (...) {
+        if (readLock) impl.lock->unlockRead();
+        throw;
+    }
+    if (readLock) impl.lock->unlockRead();
+}
+
+std::vector<std::string> Database::takeNotes() {
+    for (auto& e : impl_->tables)
+        if (e) impl_->gatherNotes(*e->table);
+    return std::exchange(impl_->notes, {});
 }
 
 // ================================================================ results

@@ -1,5 +1,10 @@
 // The data engine: SQL over the dBase tables of a data folder and of a work folder.
 //
+// The data folder's tables are code page 1250; the work folder's are read in the code page
+// their header names, as tables other programs wrote (imports). Tables in formats the
+// engine only reads (memo files, FoxPro and dBase 7 types, other code pages) refuse every
+// change with a ReadOnlyError (see DbfTable).
+//
 // Statements name tables by their file name, with or without ".dbf" (a name with the
 // extension is written as a quoted identifier: "Gospodar.dbf"), matched without regard to
 // case. Tables of the work folder are named with the schema "work": work.ImpTmp. Values
@@ -115,6 +120,19 @@ public:
     // Equality indexes live in memory and are built on first use, so an index named after a
     // field needs no file: this only checks that the table and field exist.
     void addIndex(Folder folder, std::string_view name, std::string_view field);
+
+    // Reads the live rows of one table, the named columns in that order (every column when
+    // none is named; one that cannot be read is then NULL). Numbers come exactly: N and F
+    // fields and currency as decimal text ("12.50", "-3", "0.2500"), never through binary
+    // floating point; other fields as SQL reads them. Throws SqlError naming the table and
+    // the column when a named column is absent or cannot be read (FieldDef::readable).
+    void readRows(Folder folder, std::string_view name, const std::vector<std::string>& columns,
+                  const std::function<void(const std::vector<Value>&)>& fn);
+
+    // What the engine noticed about the tables it read since the last call: a record count
+    // the file does not hold, renamed or unreadable columns, a missing or damaged memo file.
+    // Each note is given once in the life of this Database.
+    std::vector<std::string> takeNotes();
 
     // Low level, for the SQL module.
     struct Impl;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <set>
+#include <utility>
 
 #include "db/codepage.h"
 #include "db/errors.h"
@@ -124,6 +126,130 @@ std::string shortestText(double v) {
     return std::string(buf, r.ptr);
 }
 
+// The field types the engine writes (dBase III+).
+bool writtenType(FieldType t) {
+    return t == FieldType::Char || t == FieldType::Numeric || t == FieldType::Float ||
+           t == FieldType::Date || t == FieldType::Logical;
+}
+
+bool isVisualFoxPro(unsigned char version) {
+    return version == 0x30 || version == 0x31 || version == 0x32;
+}
+bool isFoxPro(unsigned char version) {
+    return isVisualFoxPro(version) || version == 0xF5 || version == 0xFB;
+}
+
+std::string hexByte(unsigned char b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", b);
+    return buf;
+}
+
+// A field's type letter as a message shows it.
+std::string printableType(char type) {
+    const auto b = static_cast<unsigned char>(type);
+    return b > 0x20 && b < 0x7F ? std::string(1, type) : hexByte(b);
+}
+
+std::string formatName(unsigned char version) {
+    switch (version) {
+        case 0x03:
+            return "dBase III";
+        case 0x04:
+            return "dBase 7";
+        case 0x05:
+            return "dBase 5";
+        case 0x30:
+        case 0x31:
+        case 0x32:
+            return "Visual FoxPro";
+        case 0x43:
+        case 0x63:
+            return "dBase IV SQL";
+        case 0x83:
+            return "dBase III cu memo";
+        case 0x8B:
+            return "dBase IV cu memo";
+        case 0x8C:
+            return "dBase 7 cu memo";
+        case 0xCB:
+            return "dBase IV SQL cu memo";
+        case 0xF5:
+            return "FoxPro cu memo";
+        case 0xFB:
+            return "FoxBASE";
+        default:
+            return "necunoscut";
+    }
+}
+
+std::int64_t le64(const char* p) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return static_cast<std::int64_t>(v);
+}
+
+// Julian day and milliseconds since midnight as "YYYY-MM-DDTHH:MM:SS"; nullopt for day 0
+// and for days outside the years 1..9999.
+std::optional<std::string> julianDateTime(std::uint32_t day, std::uint32_t ms) {
+    if (day == 0) return std::nullopt;
+    // Days from 1970-01-01 (Julian day 2440588), then the civil date of that day.
+    std::int64_t z = static_cast<std::int64_t>(day) - 2440588 + ms / 86400000u;
+    const std::uint32_t rest = ms % 86400000u;
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    if (y < 1 || y > 9999) return std::nullopt;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02u:%02u:%02u", static_cast<int>(y),
+                  static_cast<int>(m), static_cast<int>(d), rest / 3600000u, rest / 60000u % 60,
+                  rest / 1000u % 60);
+    return std::string(buf);
+}
+
+// Ten-thousandths as exact decimal text: 123456 is "12.3456".
+std::string currencyText(std::int64_t v) {
+    const bool negative = v < 0;
+    const std::uint64_t a =
+        negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%llu.%04llu", negative ? "-" : "",
+                  static_cast<unsigned long long>(a / 10000),
+                  static_cast<unsigned long long>(a % 10000));
+    return buf;
+}
+
+// A stored number as exact decimal text, any number of digits: "+007.50" is "7.50";
+// nullopt for blanks, stars and anything not a number.
+std::optional<std::string> exactNumberText(std::string_view text) {
+    text = trimBoth(text);
+    std::string out;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        if (text.front() == '-') out = "-";
+        text.remove_prefix(1);
+    }
+    const auto dot = text.find('.');
+    std::string_view whole = text.substr(0, dot);
+    const std::string_view frac =
+        dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if ((whole.empty() && frac.empty()) || (!whole.empty() && !allDigits(whole)) ||
+        (!frac.empty() && !allDigits(frac)))
+        return std::nullopt;
+    while (whole.size() > 1 && whole.front() == '0')
+        whole.remove_prefix(1);
+    out += whole.empty() ? "0" : std::string(whole);
+    if (!frac.empty()) out += "." + std::string(frac);
+    if (out.front() == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- number and date helpers
@@ -200,9 +326,10 @@ std::optional<std::string> normaliseDate(std::string_view text) {
 
 // ---------------------------------------------------------------- opening and creating
 
-std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path) {
+std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, TextEncoding encoding) {
     std::unique_ptr<DbfTable> t(new DbfTable());
     t->path_ = path;
+    t->encoding_ = encoding;
     t->file_ = io::File::open(path, io::OpenMode::Read);
     t->loadHeader();
     return t;
@@ -215,72 +342,225 @@ void DbfTable::loadHeader() {
     char head[32];
     if (fileSize < 32 || file_.readAt(head, 32, 0) != 32)
         throw FormatError("Fisierul " + name + " nu este o tabela dBase (antet incomplet)");
+    const auto version = static_cast<unsigned char>(head[0]);
+    if (version == 0x02)
+        throw FormatError("Fisierul " + name +
+                          " este o tabela dBase II, format pe care programul nu il citeste");
+    // dBase 7 keeps 48-byte field descriptors (32-character names) after a 68-byte header.
+    const bool dbase7 = (version & 0x07) == 0x04;
+    const bool visualFox = isVisualFoxPro(version);
+    const std::size_t first = dbase7 ? 68 : 32;
+    const std::size_t step = dbase7 ? 48 : 32;
     const std::uint16_t headerLength = le16(head + 8);
     const std::uint16_t recordLength = le16(head + 10);
     std::uint32_t count = le32(head + 4);
-    if (headerLength < 33 || headerLength > fileSize)
+    if (headerLength < first + 1 || headerLength > fileSize)
         throw FormatError("Fisierul " + name + " nu este o tabela dBase (lungime antet " +
                           std::to_string(headerLength) + ")");
-    if (recordLength < 2)
+    if (recordLength < 1)
         throw FormatError("Fisierul " + name + " nu este o tabela dBase (lungime inregistrare " +
                           std::to_string(recordLength) + ")");
     std::string header(headerLength, '\0');
     if (file_.readAt(header.data(), headerLength, 0) != headerLength)
         throw FormatError("Fisierul " + name + " are antetul incomplet");
 
+    std::vector<std::string> notes;
+    const auto driver = static_cast<unsigned char>(head[29]);
+    CodePage page = CodePage::Cp1250;
+    if (encoding_ == TextEncoding::LanguageDriver) {
+        if (auto named = codePageOfLanguageDriver(driver))
+            page = *named;
+        else
+            notes.push_back("Tabela " + name + " are limba " + hexByte(driver) +
+                            ", cu un cod de pagina necunoscut; textele ei se citesc in codul "
+                            "de pagina 1250");
+    }
+
     std::vector<FieldDef> fields;
     std::vector<int> offsets;
-    const size_t maxFields = (headerLength - 32u) / 32u;
+    std::vector<unsigned char> flags;
+    int nullFlagsOffset = -1;
+    int nullFlagsLength = 0;
+    const std::size_t maxFields = (headerLength - first) / step;
     int offset = 1;
-    for (size_t i = 0; i < maxFields; ++i) {
-        const char* d = header.data() + 32 + 32 * i;
+    for (std::size_t i = 0; i < maxFields; ++i) {
+        const char* d = header.data() + first + step * i;
         if (static_cast<unsigned char>(d[0]) == 0x0D) break;
-        std::string fname(d, strnlen(d, 11));
-        fname = upperAscii(trimBoth(fname));
+        const std::string_view rawName(d, strnlen(d, dbase7 ? 32 : 11));
+        const std::string fname = upperAscii(toUtf8(trimBoth(rawName), page));
         if (fname.empty()) throw FormatError("Tabela " + name + " are un camp fara nume");
-        const char type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[11])));
+        const char type =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(d[dbase7 ? 32 : 11])));
+        const int width = static_cast<unsigned char>(d[dbase7 ? 33 : 16]);
+        const int decimals = static_cast<unsigned char>(d[dbase7 ? 34 : 17]);
         FieldDef f;
         f.name = fname;
-        f.length = static_cast<unsigned char>(d[16]);
-        f.decimals = static_cast<unsigned char>(d[17]);
+        f.fileType = type;
+        f.length = width;
+        f.decimals = 0;
+        // Binary fields of a fixed width; any other width reads as NULL.
+        auto fixed = [&](FieldType t, int w) { f.type = width == w ? t : FieldType::Unreadable; };
         switch (type) {
             case 'C':
+                // Clipper and FoxPro keep the high byte of a longer width in the decimals.
                 f.type = FieldType::Char;
-                f.decimals = 0;
+                f.length = width | (decimals << 8);
                 break;
             case 'N':
-                f.type = FieldType::Numeric;
-                break;
             case 'F':
-                f.type = FieldType::Float;
+                f.type = type == 'N' ? FieldType::Numeric : FieldType::Float;
+                f.decimals = decimals < width ? decimals : 0;
                 break;
             case 'D':
                 f.type = FieldType::Date;
-                f.decimals = 0;
                 break;
             case 'L':
                 f.type = FieldType::Logical;
-                f.decimals = 0;
+                break;
+            case 'M':
+                f.type = FieldType::Memo;
+                break;
+            case 'I':
+            case '+':
+                fixed(FieldType::Integer, 4);
+                break;
+            case 'Y':
+                fixed(FieldType::Currency, 8);
+                break;
+            case 'O':
+                fixed(FieldType::Double, 8);
+                break;
+            case 'B':
+                // A double in Visual FoxPro; a binary memo in dBase 5 and 7.
+                if (visualFox)
+                    fixed(FieldType::Double, 8);
+                else
+                    f.type = FieldType::Unreadable;
+                break;
+            case 'T':
+            case '@':
+                fixed(FieldType::DateTime, 8);
+                break;
+            case 'V':
+                f.type = FieldType::VarChar;
+                break;
+            case 'Q':
+                f.type = FieldType::VarBinary;
                 break;
             default:
-                throw FormatError("Tabela " + name + " are campul " + fname + " de tipul '" +
-                                  std::string(1, d[11]) +
-                                  "' (memo sau alt tip) pe care programul nu il poate citi");
+                f.type = FieldType::Unreadable;  // G, P, W and types we do not know
+                break;
         }
         if (f.length < 1)
             throw FormatError("Tabela " + name + " are campul " + fname + " de lungime 0");
-        if ((f.type == FieldType::Numeric || f.type == FieldType::Float) && f.decimals >= f.length)
-            f.decimals = 0;
+        if (type == '0') {
+            // Visual FoxPro's _NullFlags: hidden from SQL, applied to the other fields.
+            if (nullFlagsOffset < 0) {
+                nullFlagsOffset = offset;
+                nullFlagsLength = f.length;
+            }
+            offset += f.length;
+            continue;
+        }
+        if (f.type == FieldType::Unreadable) {
+            f.readable = false;
+            notes.push_back("Tabela " + name + ": campul " + fname + " de tipul '" +
+                            printableType(type) +
+                            "' nu poate fi citit; valorile lui se citesc NULL");
+        }
         offsets.push_back(offset);
         offset += f.length;
+        flags.push_back(dbase7 ? 0 : static_cast<unsigned char>(d[18]));
         fields.push_back(std::move(f));
     }
-    if (fields.empty()) throw FormatError("Tabela " + name + " nu are niciun camp");
     if (offset > recordLength)
         throw FormatError("Tabela " + name + " are campuri mai lungi (" + std::to_string(offset) +
                           ") decat inregistrarea (" + std::to_string(recordLength) + ")");
-    const std::uint64_t room = (fileSize - headerLength) / recordLength;
+
+    // Bits of _NullFlags, in field order: a varchar's "shorter than its width" bit, then the
+    // null bit of a field marked nullable.
+    std::vector<int> nullBits(fields.size(), -1), lengthBits(fields.size(), -1);
+    if (nullFlagsOffset >= 0) {
+        int bit = 0;
+        const int bits = nullFlagsLength * 8;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].type == FieldType::VarChar || fields[i].type == FieldType::VarBinary) {
+                if (bit < bits) lengthBits[i] = bit;
+                ++bit;
+            }
+            if (visualFox && (flags[i] & 0x02)) {
+                if (bit < bits) {
+                    nullBits[i] = bit;
+                    fields[i].nullable = true;
+                }
+                ++bit;
+            }
+        }
+    }
+
+    // Names equal without regard to case: the later one gets a suffix, so SQL can name both.
+    std::set<std::string> seen;
+    for (auto& f : fields) {
+        if (seen.insert(f.name).second) continue;
+        std::string renamed;
+        for (int k = 2; renamed.empty() || seen.count(renamed); ++k)
+            renamed = f.name + "_" + std::to_string(k);
+        notes.push_back("Tabela " + name + " are doua campuri " + f.name +
+                        "; al doilea se citeste ca " + renamed);
+        f.name = renamed;
+        seen.insert(renamed);
+    }
+
+    std::unique_ptr<MemoFile> memo;
+    if (std::any_of(fields.begin(), fields.end(),
+                    [](const FieldDef& f) { return f.type == FieldType::Memo; })) {
+        memo = MemoFile::openBeside(path_, isFoxPro(version), version == 0x83);
+        if (!memo) {
+            notes.push_back("Tabela " + name +
+                            " nu are fisierul memo alaturat (.dbt sau .fpt); campurile memo se "
+                            "citesc NULL");
+            for (auto& f : fields)
+                if (f.type == FieldType::Memo) f.readable = false;
+        }
+    }
+
+    // Records: the smaller of the header's count and what the file holds (the end marker
+    // is not a record).
+    std::uint64_t dataBytes = fileSize - headerLength;
+    if (recordLength == 1 && dataBytes > 0) {
+        char last = 0;
+        if (file_.readAt(&last, 1, fileSize - 1) == 1 && last == '\x1A') --dataBytes;
+    }
+    const std::uint64_t room = dataBytes / recordLength;
+    if (count != room)
+        notes.push_back("Tabela " + name + ": antetul spune " + std::to_string(count) +
+                        " inregistrari, fisierul are " + std::to_string(room) + "; se citesc " +
+                        std::to_string(std::min<std::uint64_t>(count, room)));
     if (count > room) count = static_cast<std::uint32_t>(room);
+
+    // What the engine writes: dBase III+ files with C, N, F, D and L fields, texts in 1250.
+    std::string reason;
+    for (const auto& f : fields) {
+        if (!writtenType(f.type)) {
+            reason = "are campul " + f.name + " de tipul '" + printableType(f.fileType) + "'";
+            break;
+        }
+        if (f.type == FieldType::Char && f.length > 254) {
+            reason = "are campul " + f.name + " mai lung de 254 de caractere";
+            break;
+        }
+    }
+    if (reason.empty() && nullFlagsOffset >= 0) reason = "are campul _NullFlags";
+    if (reason.empty() && fields.empty()) reason = "nu are niciun camp";
+    if (reason.empty() && version != 0x03)
+        reason = "este in formatul " + formatName(version) + " (" + hexByte(version) + ")";
+    if (reason.empty() && encoding_ == TextEncoding::LanguageDriver && driver != 0 &&
+        driver != kLanguageDriverCp1250)
+        reason = "are limba " + hexByte(driver) + " (cod de pagina " +
+                 (codePageOfLanguageDriver(driver)
+                      ? std::string(codePageName(*codePageOfLanguageDriver(driver)))
+                      : std::string("necunoscut")) +
+                 ")";
 
     headerBytes_ = std::move(header);
     fields_ = std::move(fields);
@@ -289,10 +569,50 @@ void DbfTable::loadHeader() {
     recordLength_ = recordLength;
     committedCount_ = count;
     productionIndexFlag_ = head[28] != 0;
+    version_ = version;
+    codePage_ = page;
+    nullFlagsOffset_ = nullFlagsOffset;
+    nullFlagsLength_ = nullFlagsLength;
+    nullBits_ = std::move(nullBits);
+    lengthBits_ = std::move(lengthBits);
+    memo_ = std::move(memo);
+    readOnlyReason_ = reason.empty() ? std::string()
+                                     : "Tabela " + name +
+                                           " a fost scrisa de alt program si se poate doar "
+                                           "citi: " +
+                                           reason;
+    for (auto& n : notes)
+        note(std::move(n));
+}
+
+std::vector<std::string> DbfTable::unreadableColumns() const {
+    std::vector<std::string> out;
+    for (const auto& f : fields_)
+        if (!f.readable) out.push_back(f.name);
+    return out;
+}
+
+void DbfTable::requireWritable() const {
+    if (!readOnlyReason_.empty()) throw ReadOnlyError(readOnlyReason_);
+}
+
+void DbfTable::note(std::string text) const {
+    if (std::find(notes_.begin(), notes_.end(), text) == notes_.end())
+        notes_.push_back(std::move(text));
+}
+
+std::vector<std::string> DbfTable::takeNotes() {
+    return std::exchange(notes_, {});
 }
 
 std::string DbfTable::emptyFileBytes(const std::vector<FieldDef>& fields) {
     if (fields.empty() || fields.size() > 255) throw SqlError("Numar de campuri nepermis");
+    // Only the types the engine writes: a field list taken from a table of another program
+    // does not make a dBase III file with memo or binary fields.
+    for (const auto& f : fields)
+        if (!writtenType(f.type) || f.length < 1 || f.length > 254)
+            throw SqlError("Campul " + f.name + " " + f.sqlType() +
+                           " nu se poate crea intr-o tabela dBase III");
     int recordLength = 1;
     for (const auto& f : fields)
         recordLength += f.length;
@@ -388,10 +708,59 @@ std::string_view DbfTable::rawField(const char* record, int field) const {
                                       static_cast<size_t>(f.length)));
 }
 
+bool DbfTable::nullBit(const char* record, int bit) const {
+    return (static_cast<unsigned char>(record[nullFlagsOffset_ + bit / 8]) >> (bit % 8)) & 1;
+}
+
+void DbfTable::decodeMemo(std::string_view raw, int field, CellOutput& out) const {
+    out.kind = CellOutput::Kind::Null;
+    if (!memo_) return;
+    std::uint64_t block = 0;
+    if (raw.size() == 4) {
+        block = le32(raw.data());  // Visual FoxPro
+    } else {
+        raw = trimBoth(raw);
+        if (raw.empty()) return;  // no memo
+        if (!allDigits(raw) || raw.size() > 10) {
+            if (!memoDamageNoted_) {
+                memoDamageNoted_ = true;
+                note("Tabela " + fileName() + ": campul " +
+                     fields_[static_cast<size_t>(field)].name +
+                     " are numere de bloc memo gresite; valorile lor se citesc NULL");
+            }
+            return;
+        }
+        for (char c : raw)
+            block = block * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (block == 0) return;
+    auto memo = memo_->read(block);
+    if (!memo) {
+        if (!memoDamageNoted_) {
+            memoDamageNoted_ = true;
+            note("Tabela " + fileName() + ": valori ale campului " +
+                 fields_[static_cast<size_t>(field)].name + " lipsesc din fisierul memo " +
+                 memo_->path().filename().string() +
+                 " (deteriorat sau trunchiat) si se citesc NULL");
+        }
+        return;
+    }
+    if (!memo->text) return;  // a picture or an object
+    out.kind = CellOutput::Kind::Text;
+    out.text = toUtf8(memo->bytes, codePage_);
+}
+
 void DbfTable::decode(const char* record, int field, CellOutput& out) const {
     const auto& f = fields_[static_cast<size_t>(field)];
     std::string_view raw(record + offsets_[static_cast<size_t>(field)],
                          static_cast<size_t>(f.length));
+    if (nullFlagsOffset_ >= 0) {
+        const int bit = nullBits_[static_cast<size_t>(field)];
+        if (bit >= 0 && nullBit(record, bit)) {
+            out.kind = CellOutput::Kind::Null;
+            return;
+        }
+    }
     switch (f.type) {
         case FieldType::Char: {
             raw = trimRight(raw);
@@ -401,7 +770,7 @@ void DbfTable::decode(const char* record, int field, CellOutput& out) const {
             if (ascii)
                 out.text.assign(raw);
             else
-                out.text = cp1250ToUtf8(raw);
+                out.text = toUtf8(raw, codePage_);
             return;
         }
         case FieldType::Numeric:
@@ -457,7 +826,72 @@ void DbfTable::decode(const char* record, int field, CellOutput& out) const {
             }
             return;
         }
+        case FieldType::Memo:
+            decodeMemo(raw, field, out);
+            return;
+        case FieldType::Integer:
+            out.kind = CellOutput::Kind::Integer;
+            out.i = static_cast<std::int32_t>(le32(raw.data()));
+            return;
+        case FieldType::Currency:
+            out.kind = CellOutput::Kind::Text;
+            out.text = currencyText(le64(raw.data()));
+            return;
+        case FieldType::Double: {
+            const std::uint64_t bits = static_cast<std::uint64_t>(le64(raw.data()));
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof d);
+            out.kind = std::isnan(d) ? CellOutput::Kind::Null : CellOutput::Kind::Real;
+            out.d = d;
+            return;
+        }
+        case FieldType::DateTime: {
+            auto text = trimBoth(raw).empty()
+                            ? std::nullopt
+                            : julianDateTime(le32(raw.data()), le32(raw.data() + 4));
+            out.kind = text ? CellOutput::Kind::Text : CellOutput::Kind::Null;
+            if (text) out.text = std::move(*text);
+            return;
+        }
+        case FieldType::VarChar:
+        case FieldType::VarBinary: {
+            // Shorter than the width: the last byte holds the length.
+            const int bit = lengthBits_[static_cast<size_t>(field)];
+            if (bit >= 0 && nullBit(record, bit))
+                raw = raw.substr(
+                    0, std::min<size_t>(static_cast<unsigned char>(raw.back()), raw.size() - 1));
+            if (f.type == FieldType::VarBinary) {
+                out.kind = CellOutput::Kind::Blob;
+                out.text.assign(raw);
+            } else {
+                out.kind = CellOutput::Kind::Text;
+                out.text = toUtf8(raw, codePage_);
+            }
+            return;
+        }
+        case FieldType::Unreadable:
+            out.kind = CellOutput::Kind::Null;
+            return;
     }
+}
+
+void DbfTable::decodeExact(const char* record, int field, CellOutput& out) const {
+    const auto& f = fields_[static_cast<size_t>(field)];
+    if (f.type != FieldType::Numeric && f.type != FieldType::Float) {
+        decode(record, field, out);
+        return;
+    }
+    if (nullFlagsOffset_ >= 0) {
+        const int bit = nullBits_[static_cast<size_t>(field)];
+        if (bit >= 0 && nullBit(record, bit)) {
+            out.kind = CellOutput::Kind::Null;
+            return;
+        }
+    }
+    auto text = exactNumberText(std::string_view(record + offsets_[static_cast<size_t>(field)],
+                                                 static_cast<size_t>(f.length)));
+    out.kind = text ? CellOutput::Kind::Text : CellOutput::Kind::Null;
+    if (text) out.text = std::move(*text);
 }
 
 // ---------------------------------------------------------------- encoding
@@ -568,12 +1002,23 @@ void DbfTable::encode(char* record, int field, const CellInput& v) const {
             dst[0] = c;
             return;
         }
+        case FieldType::Memo:
+        case FieldType::Integer:
+        case FieldType::Currency:
+        case FieldType::Double:
+        case FieldType::DateTime:
+        case FieldType::VarChar:
+        case FieldType::VarBinary:
+        case FieldType::Unreadable:
+            requireWritable();  // a table with these fields is read-only
+            valueError(field, shown(), "nu se poate scrie");
     }
 }
 
 // ---------------------------------------------------------------- pending changes
 
 std::uint32_t DbfTable::append(std::string record) {
+    requireWritable();
     if (record.size() != recordLength_) throw Error("Inregistrare de lungime gresita");
     if (recordCount() >= kMaxRecords) throw Error("Tabela " + fileName() + " este plina");
     record[0] = ' ';
@@ -583,6 +1028,7 @@ std::uint32_t DbfTable::append(std::string record) {
 }
 
 void DbfTable::update(std::uint32_t recno, std::string record) {
+    requireWritable();
     if (record.size() != recordLength_) throw Error("Inregistrare de lungime gresita");
     if (recno >= recordCount()) throw Error("Inregistrare inexistenta in " + fileName());
     if (recno < committedCount_)
@@ -734,6 +1180,10 @@ std::string DbfTable::keyOfRecord(const char* record, int field) const {
         }
         case FieldType::Date:
             return std::string(trimBoth(raw));
+        case FieldType::Char:
+            // Keys of a table in another code page are its texts in UTF-8.
+            if (codePage_ != CodePage::Cp1250) return toUtf8(trimRight(raw), codePage_);
+            return std::string(trimRight(raw));
         default:
             return std::string(trimRight(raw));
     }
@@ -766,15 +1216,17 @@ std::optional<std::string> DbfTable::keyForValue(int field, const CellInput& v) 
         }
         case FieldType::Char: {
             std::string bytes;
-            if (v.kind == CellInput::Kind::Text) {
+            if (v.kind == CellInput::Kind::Text && codePage_ != CodePage::Cp1250) {
+                bytes = v.text;
+            } else if (v.kind == CellInput::Kind::Text) {
                 if (!utf8ToCp1250(v.text, bytes)) return std::nullopt;
             } else {
                 return std::nullopt;
             }
             return bytes;
         }
-        case FieldType::Logical:
-            return std::nullopt;
+        default:
+            return std::nullopt;  // not indexed
     }
     return std::nullopt;
 }

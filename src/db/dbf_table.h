@@ -1,5 +1,10 @@
-// One dBase III+ table file: its header, its records, the changes of the unit of work in
+// One dBase table file: its header, its records, the changes of the unit of work in
 // progress (kept in memory until commit), and the equality indexes built over it.
+//
+// Files of other programs are read too: dBase III, IV, 5 and 7, FoxPro and Visual FoxPro,
+// with their memo files, their other field types and their code pages. Only dBase III+
+// files with C, N, F, D and L fields and texts in code page 1250 are written; a change to
+// any other table is refused (ReadOnlyError) before a byte of it changes.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/codepage.h"
 #include "db/field.h"
 #include "db/file_io.h"
+#include "db/memo_file.h"
 #include "db/redo_log.h"
 
 namespace rarove::db {
@@ -26,9 +33,9 @@ struct CellInput {
     std::string_view text;
 };
 
-// A field decoded from a record.
+// A field decoded from a record (a blob's bytes are in text).
 struct CellOutput {
-    enum class Kind { Null, Integer, Real, Text } kind = Kind::Null;
+    enum class Kind { Null, Integer, Real, Text, Blob } kind = Kind::Null;
     std::int64_t i = 0;
     double d = 0;
     std::string text;
@@ -46,10 +53,16 @@ struct JournalEntry {
     std::vector<JournalRegion> regions;
 };
 
+// How the texts of a table are encoded: the data folder's own tables are code page 1250
+// whatever their language-driver byte says (older programs wrote all sorts of bytes on
+// them); tables from elsewhere are read in the code page their language-driver byte names.
+enum class TextEncoding { Ours, LanguageDriver };
+
 class DbfTable {
 public:
     // Opens an existing table file. Throws FormatError for a file we cannot read.
-    static std::unique_ptr<DbfTable> open(const std::filesystem::path& path);
+    static std::unique_ptr<DbfTable> open(const std::filesystem::path& path,
+                                          TextEncoding encoding = TextEncoding::LanguageDriver);
     // Creates a new, empty table file (fails when the file exists).
     static void create(const std::filesystem::path& path, const std::vector<FieldDef>& fields);
     // Builds the bytes of an empty table with these fields.
@@ -65,6 +78,21 @@ public:
     std::uint16_t recordLength() const { return recordLength_; }
     std::uint16_t headerLength() const { return headerLength_; }
     bool hasProductionIndexFlag() const { return productionIndexFlag_; }
+    unsigned char version() const { return version_; }  // header byte 0
+    CodePage codePage() const { return codePage_; }
+    // The columns whose values all read as NULL (FieldDef::readable is false), in order.
+    std::vector<std::string> unreadableColumns() const;
+
+    // Why the engine does not write this table; empty for a table it writes.
+    const std::string& readOnlyReason() const { return readOnlyReason_; }
+    bool isReadOnly() const { return !readOnlyReason_.empty(); }
+    // Throws ReadOnlyError naming the table when it is read-only.
+    void requireWritable() const;
+
+    // What the engine noticed about the file since the last call (a record count the file
+    // does not hold, columns renamed or unreadable, a missing or damaged memo file), each
+    // once, as sentences naming the table.
+    std::vector<std::string> takeNotes();
 
     // ---- reading (pending changes of this process included) ----
     // Copies records [first, first + count) into buffer (count * recordLength bytes).
@@ -72,6 +100,9 @@ public:
     std::string readRecord(std::uint32_t recno) const;
     static bool isDeleted(const char* record) { return record[0] == '*'; }
     void decode(const char* record, int field, CellOutput& out) const;
+    // As decode, but numbers exactly: N and F fields as the decimal text they hold ("12.50",
+    // "-3"), never through binary floating point; currency as "12.3456".
+    void decodeExact(const char* record, int field, CellOutput& out) const;
     // The raw bytes of a field with trailing blanks and NULs removed.
     std::string_view rawField(const char* record, int field) const;
 
@@ -112,6 +143,9 @@ public:
 private:
     DbfTable() = default;
     void loadHeader();
+    void note(std::string text) const;
+    bool nullBit(const char* record, int bit) const;
+    void decodeMemo(std::string_view raw, int field, CellOutput& out) const;
     std::string keyOfRecord(const char* record, int field) const;
     void buildIndex(int field);
     [[noreturn]] void valueError(int field, const std::string& shown, const std::string& why) const;
@@ -126,6 +160,18 @@ private:
     std::uint16_t recordLength_ = 0;
     std::uint32_t committedCount_ = 0;
     bool productionIndexFlag_ = false;
+    TextEncoding encoding_ = TextEncoding::LanguageDriver;
+    unsigned char version_ = 0x03;
+    CodePage codePage_ = CodePage::Cp1250;
+    std::string readOnlyReason_;
+    // Visual FoxPro: the hidden _NullFlags field and each field's bits in it (-1: none).
+    int nullFlagsOffset_ = -1;
+    int nullFlagsLength_ = 0;
+    std::vector<int> nullBits_;
+    std::vector<int> lengthBits_;  // varchar and varbinary: set when the last byte is the length
+    std::unique_ptr<MemoFile> memo_;
+    mutable std::vector<std::string> notes_;
+    mutable bool memoDamageNoted_ = false;
 
     std::map<std::uint32_t, std::string> modified_;  // recno < committedCount_
     std::string appended_;                           // appendedCount_ records

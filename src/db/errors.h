@@ -30,6 +30,14 @@ public:
     using Error::Error;
 };
 
+// A change to a table the engine only reads: a file in a format other than dBase III+ with
+// C, N, F, D and L fields, with a memo file, or with texts in another code page. Raised
+// before a byte of the file changes.
+class ReadOnlyError : public Error {
+public:
+    using Error::Error;
+};
+
 // A statement the engine refuses or SQLite cannot run.
 class SqlError : public Error {
 public:

@@ -69,6 +69,23 @@ std::string FieldDef::sqlType() const {
             return "DATE";
         case FieldType::Logical:
             return "LOGICAL";
+        case FieldType::Memo:
+            return "MEMO";
+        case FieldType::Integer:
+            return "INTEGER";
+        case FieldType::Currency:
+            return "CURRENCY";
+        case FieldType::Double:
+            return "DOUBLE";
+        case FieldType::DateTime:
+            return "DATETIME";
+        case FieldType::VarChar:
+            return "VARCHAR(" + std::to_string(length) + ")";
+        case FieldType::VarBinary:
+            return "VARBINARY(" + std::to_string(length) + ")";
+        case FieldType::Unreadable:
+            if (fileType > 0x20 && fileType < 0x7F) return std::string("TYPE '") + fileType + "'";
+            return "TYPE " + std::to_string(static_cast<unsigned char>(fileType));
     }
     return "?";
 }

@@ -14,6 +14,15 @@ enum class FieldType : char {
     Date = 'D',     // DATE: YYYYMMDD, read in SQL as ISO text YYYY-MM-DD
     Logical = 'L',  // one byte T/F/Y/N/?; read only from files of other programs
     Float = 'F',    // read as Numeric
+    // Types only read, from files of other programs (a table with any of them is read-only):
+    Memo = 'M',        // text kept in the memo file beside the table
+    Integer = 'I',     // 32-bit little-endian integer (I, and + autoincrement)
+    Currency = 'Y',    // 64-bit integer of ten-thousandths, read as exact text "12.3456"
+    Double = 'O',      // 8-byte double (O, and B of Visual FoxPro)
+    DateTime = 'T',    // Julian day and milliseconds (T, @), read as "YYYY-MM-DDTHH:MM:SS"
+    VarChar = 'V',     // Visual FoxPro varchar: text of the length its last byte gives
+    VarBinary = 'Q',   // Visual FoxPro varbinary, read as a blob
+    Unreadable = '?',  // OLE, picture, binary memo, blob or an unknown type: reads as NULL
 };
 
 struct FieldDef {
@@ -22,9 +31,20 @@ struct FieldDef {
     int length = 1;    // bytes in the record
     int decimals = 0;  // Numeric only
 
-    bool operator==(const FieldDef&) const = default;
+    // What a table file says beyond the definition (left at these values for fields this
+    // system creates):
+    char fileType = 0;      // the type letter in the file ('C', 'M', 'I', '+', 'G', ...)
+    bool nullable = false;  // Visual FoxPro: a null bit in _NullFlags says NULL
+    bool readable = true;   // false: every value reads as NULL (a type the engine cannot
+                            // read, or a memo whose memo file is missing)
 
-    // "CHAR(32)", "DECIMAL(6,0)", "DATE", "LOGICAL".
+    // Two fields are equal when their definitions are: name, type, length and decimals.
+    bool operator==(const FieldDef& o) const {
+        return name == o.name && type == o.type && length == o.length && decimals == o.decimals;
+    }
+
+    // "CHAR(32)", "DECIMAL(6,0)", "DATE", "LOGICAL"; for types only read, "MEMO",
+    // "INTEGER", "CURRENCY", "DOUBLE", "DATETIME", "VARCHAR(n)", "VARBINARY(n)", "TYPE 'G'".
     std::string sqlType() const;
 };
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "db/dbf_bytes.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -98,6 +99,27 @@ TEST_F(SqlVerb, FailuresGoToStandardErrorWithAFailingStatus) {
     EXPECT_EQ(cli({"sql"}).status, 2);
     const auto count = sql("SELECT COUNT(*) AS N FROM Gospodar");
     EXPECT_EQ(count.out, "N\n0\n");
+}
+
+TEST_F(SqlVerb, NotesAboutATableGoToStandardErrorOncePerTable) {
+    // The header says 5 records, the file holds 2.
+    rarove::db::testing::RawTable t;
+    t.fields = {{"NUME", 'C', 4}};
+    t.records = {" Ana ", " Bob "};
+    t.count = 5;
+    rarove::db::testing::writeBytes(home.path() / "Data" / "Scurt.dbf",
+                                    rarove::db::testing::tableBytes(t));
+    const auto r = sql("SELECT COUNT(*) AS N FROM Scurt a JOIN Scurt b ON a.NUME = b.NUME");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "N\n2\n");
+    EXPECT_EQ(r.err,
+              "Nota: Tabela Scurt.dbf: antetul spune 5 inregistrari, fisierul are 2; se "
+              "citesc 2\n");
+    // Said on failure too; a table without a note says nothing.
+    const auto failed = sql("SELECT NOSUCH FROM Scurt");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("Scurt.dbf: antetul"), std::string::npos) << failed.err;
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM Gospodar").err, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "db/dbf_table.h"
 #include "db/errors.h"
+#include "dbf_bytes.h"
 #include "engine_fixture.h"
 
 namespace rarove::db::testing {
@@ -182,17 +183,13 @@ TEST_F(ForeignFiles, UnreadableFilesAreRefusedWithAFormatError) {
     const std::string good = makeDbf(kFields, {record("A", "1", "", "")});
     RawOptions shortRecord;
     shortRecord.recordLength = 30;  // the writer forgot the deletion flag
-    RawOptions noFields;
-    noFields.recordLength = 10;
     std::string hugeHeader = good;
     hugeHeader[9] = 0x7F;  // header longer than the file
     const std::vector<std::tuple<const char*, std::string, const char*>> cases = {
-        {"Memo", makeDbf({{"NAME", 'C', 8}, {"NOTE", 'M', 10}}, {}), "memo"},
         {"Narrow", makeDbf(kFields, {}, shortRecord), "inregistrarea"},
         {"Short", good.substr(0, 20), "antet"},
         {"HalfHeader", good.substr(0, 100), "antet"},
         {"HugeHeader", hugeHeader, "antet"},
-        {"NoFields", makeDbf({}, {}, noFields), "camp"},
         {"Empty", "", "antet"},
     };
     for (const auto& [name, bytes, word] : cases) {
@@ -252,16 +249,19 @@ TEST(ForeignFilesFuzz, DamagedHeadersOpenOrThrowNeverCrash) {
                     t->decode(rec.data(), f, out);
                 }
             }
-            // The equality index of one field, built over the damaged records.
-            const int f = static_cast<int>(pick(t->fields().size()));
-            CellInput in;
-            in.kind = t->fields()[static_cast<size_t>(f)].type == FieldType::Char
-                          ? CellInput::Kind::Text
-                          : CellInput::Kind::Integer;
-            in.text = "Ana";
-            in.i = 12;
-            for (auto recno : t->candidates(f, in))
-                EXPECT_LT(recno, t->recordCount());
+            // The equality index of one field, built over the damaged records (a damaged
+            // header can leave no field at all).
+            if (!t->fields().empty()) {
+                const int f = static_cast<int>(pick(t->fields().size()));
+                CellInput in;
+                in.kind = t->fields()[static_cast<size_t>(f)].type == FieldType::Char
+                              ? CellInput::Kind::Text
+                              : CellInput::Kind::Integer;
+                in.text = "Ana";
+                in.i = 12;
+                for (auto recno : t->candidates(f, in))
+                    EXPECT_LT(recno, t->recordCount());
+            }
             ++opened;
         } catch (const Error&) {
             ++refused;
@@ -271,6 +271,117 @@ TEST(ForeignFilesFuzz, DamagedHeadersOpenOrThrowNeverCrash) {
     // Both outcomes happen, or the mutations missed the parser.
     EXPECT_GT(opened, 100);
     EXPECT_GT(refused, 100);
+}
+
+// Tables of other programs with memo files: a Visual FoxPro table (varchar, varbinary, null
+// flags, binary fields, a memo in an .fpt) and a dBase 7 one (48-byte descriptors, a memo in a
+// dBase IV .dbt). Mutated tables and memo files open and read, or throw a db::Error.
+TEST(ForeignFilesFuzz, DamagedForeignTablesAndMemoFilesNeverCrash) {
+    test::TempDir dir;
+    struct Base {
+        std::string table;
+        std::string memo;
+        std::string memoExtension;
+        std::vector<size_t> hot;
+    };
+    std::vector<Base> bases;
+    {
+        std::vector<std::uint32_t> blocks;
+        const std::string fpt = fptBytes(64, {{1, "Salut"}, {1, std::string(200, 'x')}}, &blocks);
+        RawTable t;
+        t.version = 0x32;
+        t.languageDriver = 0x65;
+        t.fields = {
+            {"NUME", 'C', 6, 0, 0x02}, {"DESCR", 'V', 8, 0, 0x02}, {"BIN", 'Q', 4},
+            {"NR", 'I', 4, 0, 0x02},   {"BANI", 'Y', 8},           {"CAND", 'T', 8},
+            {"DBL", 'B', 8},           {"NOTA", 'M', 4},           {"_NullFlags", '0', 1, 0, 5}};
+        t.afterTerminator = std::string(263, '\0');
+        const std::string tail =
+            le(42, 4) + le(123456, 8) + le(2455287, 4) + le(1000, 4) + leDouble(2.5);
+        t.records = {" Ana   " + std::string("abc\0\0\0\0\x03", 8) + "\x01\x02\x03\x02" + tail +
+                         le(blocks[0], 4) + "\x0A",
+                     " Bob   12345678" + std::string(4, '\0') + tail + le(blocks[1], 4) + "\x15"};
+        Base b{tableBytes(t), fpt, ".fpt", {}};
+        for (size_t f = 0; f < t.fields.size(); ++f)
+            for (size_t k : {0, 11, 16, 17, 18})
+                b.hot.push_back(32 + 32 * f + k);
+        bases.push_back(b);
+    }
+    {
+        std::vector<std::uint32_t> blocks;
+        const std::string dbt = dbt4Bytes(64, {"Nota", std::string(150, 'y')}, &blocks);
+        RawTable t;
+        t.version = 0x8C;
+        t.fields = {{"DENUMIRE_LUNGA_A_CAMPULUI", 'C', 8},
+                    {"ID", '+', 4},
+                    {"MOMENT", '@', 8},
+                    {"VAL", 'O', 8},
+                    {"NOTA", 'M', 10}};
+        t.afterTerminator = std::string(40, '\0');
+        t.records = {" Ana     " + le(1, 4) + le(2455287, 4) + le(5, 4) + leDouble(1.5) +
+                         rightAligned(std::to_string(blocks[0]), 10),
+                     " Bob     " + le(2, 4) + le(0, 8) + leDouble(-2) +
+                         rightAligned(std::to_string(blocks[1]), 10)};
+        Base b{tableBytes(t), dbt, ".dbt", {}};
+        for (size_t f = 0; f < t.fields.size(); ++f)
+            for (size_t k : {0, 32, 33, 34})
+                b.hot.push_back(68 + 48 * f + k);
+        bases.push_back(b);
+    }
+    std::mt19937 rng(20240331);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    const unsigned char values[] = {0x00, 0x01, 0x02, 0x0D, 0x1A, 0x20, 0x7F, 0x80, 0xFF};
+    auto mutate = [&](std::string& bytes, const std::vector<size_t>& hot) {
+        const int mutations = 1 + static_cast<int>(pick(4));
+        for (int m = 0; m < mutations && !bytes.empty(); ++m) {
+            size_t at = hot.empty() || pick(3) == 0 ? pick(bytes.size()) : hot[pick(hot.size())];
+            if (at >= bytes.size()) at = pick(bytes.size());
+            bytes[at] = static_cast<char>(pick(2) == 0 ? values[pick(sizeof values)] : pick(256));
+        }
+        if (pick(5) == 0) bytes.resize(pick(bytes.size() + 1));
+    };
+    int opened = 0, refused = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const Base& base = bases[static_cast<size_t>(round) % bases.size()];
+        std::string table = base.table;
+        std::string memo = base.memo;
+        // Table, memo file or both; memo headers and block headers are hot in the memo.
+        const size_t what = pick(3);
+        if (what != 1) mutate(table, base.hot);
+        if (what != 0) mutate(memo, {0, 1, 2, 3, 6, 7, 20, 21, 512, 516, 519, 576, 580, 583});
+        const std::string stem = "Fuzz" + std::to_string(round);
+        writeFile(dir.path() / (stem + ".dbf"), table);
+        writeFile(dir.path() / (stem + base.memoExtension), memo);
+        try {
+            auto t = DbfTable::open(dir.path() / (stem + ".dbf"));
+            for (std::uint32_t r = 0; r < t->recordCount(); ++r) {
+                const std::string rec = t->readRecord(r);
+                ASSERT_EQ(rec.size(), t->recordLength());
+                for (int f = 0; f < static_cast<int>(t->fields().size()); ++f) {
+                    CellOutput out;
+                    t->decode(rec.data(), f, out);
+                    t->decodeExact(rec.data(), f, out);
+                }
+            }
+            if (!t->fields().empty()) {
+                const int f = static_cast<int>(pick(t->fields().size()));
+                CellInput in;
+                in.kind = CellInput::Kind::Text;
+                in.text = "Ana";
+                for (auto recno : t->candidates(f, in))
+                    EXPECT_LT(recno, t->recordCount());
+            }
+            EXPECT_TRUE(t->isReadOnly());
+            t->takeNotes();
+            ++opened;
+        } catch (const Error&) {
+            ++refused;
+        }
+        std::filesystem::remove(dir.path() / (stem + ".dbf"));
+        std::filesystem::remove(dir.path() / (stem + base.memoExtension));
+    }
+    EXPECT_GT(opened, 100);
+    EXPECT_GT(refused, 20);
 }
 
 }  // namespace
