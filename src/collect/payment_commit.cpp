@@ -188,11 +188,13 @@ CommitResult commitPosting(db::Database& db, db::CounterFile& counters,
 
     // The document's rows, complete but for the numbers the unit takes.
     std::vector<ReceiptRow> rows;
+    std::optional<std::string> series;  // the cashier's, read once
     for (const auto& l : lines) {
         ReceiptRow r;
         r.IDGOS = h.id;
         if (l.TIP == "C") {
-            r.SERIA = counters.get(user.name, "SERIA").value_or("");
+            if (!series) series = counters.get(user.name, "SERIA").value_or("");
+            r.SERIA = *series;
         } else {
             r.SERIA = " - ";
             r.NR = typedNumber;
