@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "db/lock_file.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -502,6 +504,8 @@ LoginResult login(const fs::path& dataFolder, std::string_view typedName,
             result.upgradeError = e.what();
         }
     }
+    // From now on the locks this process takes name the user to other workstations.
+    if (result.ok) db::setLockHolderUser(user.name);
     result.user = std::move(user);
     return result;
 }

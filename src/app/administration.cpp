@@ -13,6 +13,7 @@
 #include "app/text.h"
 #include "db/counters.h"
 #include "db/database.h"
+#include "db/file_io.h"
 
 namespace rarove::app {
 
@@ -28,12 +29,6 @@ constexpr std::string_view kUnmodifiableUser = "ADMIN";
 constexpr std::size_t kSettingValueChars = 40;  // VALOARE CHAR(40)
 
 // Characters of a UTF-8 text.
-std::size_t charCount(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
 bool allDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -190,6 +185,13 @@ std::optional<std::size_t> Administration::findUser(std::string_view name) const
 std::string Administration::checkUserInput(const UserInput& input) const {
     if (charCount(input.name) > kUserNameChars)
         return "Numele are cel mult " + std::to_string(kUserNameChars) + " de caractere!";
+    // The name also names the user's section of Rarove.ini ("[NAME]"), and every text
+    // goes into the receipt rows: none may hold what those cannot.
+    if (hasControlCharacters(input.name) || input.name.find(']') != std::string::npos)
+        return std::string(kNameNotAllowed);
+    if (hasControlCharacters(input.identityDocument))
+        return std::string(kIdentityDocumentNotAllowed);
+    if (hasControlCharacters(input.series)) return std::string(kSeriesNotAllowed);
     if (charCount(input.identityDocument) > kIdentityDocumentChars)
         return "Legitimatia are cel mult " + std::to_string(kIdentityDocumentChars) +
                " de caractere!";
@@ -282,13 +284,33 @@ void Administration::saveUsers() {
     accounts.push_back(selfRecord());
     for (const UserEntry& u : users_)
         accounts.push_back({u.name, u.password, u.role, u.identityDocument});
-    writeAccounts(state_.dataFolder, std::move(accounts));
-    counters_.update([&](db::IniFile& ini) {
-        for (const UserEntry& u : users_) {
-            ini.set(u.name, kSeriesKey, u.series);
-            ini.set(u.name, kNumberKey, u.nextNumber);
+    // s.mpg and Rarove.ini are written both or neither: the counter file's changes are
+    // made in memory first (a name or value it cannot hold stops everything there), then
+    // s.mpg is written (it refuses a text it cannot hold before writing), and only then
+    // Rarove.ini; should that last write fail, s.mpg gets its old bytes back.
+    const std::optional<std::filesystem::path> oldFile = findAccountsFile(state_.dataFolder);
+    const std::optional<std::string> oldBytes =
+        oldFile ? std::optional<std::string>(db::io::readWholeFile(*oldFile)) : std::nullopt;
+    bool accountsWritten = false;
+    try {
+        counters_.update([&](db::IniFile& ini) {
+            for (const UserEntry& u : users_) {
+                ini.set(u.name, kSeriesKey, u.series);
+                ini.set(u.name, kNumberKey, u.nextNumber);
+            }
+            writeAccounts(state_.dataFolder, std::move(accounts));
+            accountsWritten = true;
+        });
+    } catch (...) {
+        if (accountsWritten) {
+            const auto written = findAccountsFile(state_.dataFolder);
+            if (oldBytes)
+                db::io::replaceFileAtomically(*oldFile, *oldBytes);
+            else if (written)
+                db::io::removeFile(*written);
         }
-    });
+        throw;
+    }
 }
 
 Account Administration::selfRecord() const {

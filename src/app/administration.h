@@ -49,6 +49,12 @@ inline constexpr int kSavingSteps = 10;
 inline constexpr int kSavingUsersDone = 6;
 
 inline constexpr std::string_view kMissingName = "Lipseste numele!";
+inline constexpr std::string_view kNameNotAllowed =
+    "Numele nu poate contine caractere de control sau \"]\"!";
+inline constexpr std::string_view kIdentityDocumentNotAllowed =
+    "Legitimatia nu poate contine caractere de control!";
+inline constexpr std::string_view kSeriesNotAllowed =
+    "Seria nu poate contine caractere de control!";
 inline constexpr std::string_view kNameExists = "Acest nume mai exista!";
 inline constexpr std::string_view kNothingToModify = "Nu aveti ce modifica!";
 inline constexpr std::string_view kUserNotModifiable = "Acest utilizator nu poate fi modificat!";
@@ -181,7 +187,9 @@ public:
     std::optional<std::size_t> findUser(std::string_view name) const;
 
     // "Adaugare": tidies name (upper case), identity document and series; complains
-    // kMissingName or kNameExists. The password is the new user's (empty: the user sets
+    // kMissingName or kNameExists, then about a text too long or one holding what s.mpg,
+    // the user's Rarove.ini section or the receipt rows cannot (control characters, "]" in
+    // the name). The password is the new user's (empty: the user sets
     // one through "Contul meu"). The row is the new user's.
     EditOutcome addUser(const UserInput& input, std::string_view password = {});
     // "Modificare" before the dialog: kNothingToModify without a row, kUserNotModifiable
@@ -202,7 +210,8 @@ public:
     // saves the settings with PREVIEWL and BONIF50 (progress 10) and rebuilds the village
     // list. `progress` gets the positions out of kSavingSteps.
     void save(const std::function<void(int)>& progress = {});
-    // The first part of save(): `s.mpg` and the users' SERIA and CHIT only.
+    // The first part of save(): `s.mpg` and the users' SERIA and CHIT only, both written
+    // or neither.
     void saveUsers();
     // Closing the form any way: the settings are read again, dropping unsaved edits.
     void reloadSettings();

@@ -85,6 +85,18 @@ private:
     std::string status_{kStatusLoadingData};
 };
 
+// The report of one pack: a table whose file held rows its header did not count lost them
+// in the pack, and the report says where the original file was kept.
+void reportPack(const std::function<void(std::string_view)>& report, std::string_view table,
+                const db::PackResult& pack) {
+    report("Impachetat " + std::string(table));
+    if (pack.original)
+        report("ATENTIE: " + std::string(table) + " avea " + std::to_string(pack.uncounted) +
+               " inregistrari nenumarate in antet, care nu au fost pastrate la impachetare; "
+               "fisierul original a ramas in " +
+               pack.original->filename().string());
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& requiredServerFiles() {
@@ -228,28 +240,31 @@ std::vector<std::int64_t> deleteOrphanRows(db::Database& db,
 std::vector<std::pair<std::string, std::int64_t>> resetCounters(db::Database& db,
                                                                 db::CounterFile& counters) {
     std::vector<std::pair<std::string, std::int64_t>> values;
-    for (const auto& reset : db::counterResets()) {
-        // File and field come from the schema, never from outside.
-        auto rs = db.query("SELECT MAX(" + reset.field + ") AS XX FROM " +
-                           tableReference(db::Folder::Data, reset.file));
-        std::int64_t next = rs.empty() ? 1 : nextIdentifier(rs.rows[0][0]);
-        if (reset.key == "IDANUL") {
-            // An undo identifier may have snapshots only of balances or debits, or none at
-            // all (a document without debit): every table that carries one counts, or a
-            // restart would hand the same identifier to a second document and cancelling
-            // one would undo the other.
-            for (const char* file : {"UndelSold.dbf", "UndelDebit.dbf", "Chitante.dbf"}) {
-                if (!db.tableExists(db::Folder::Data, file)) continue;
-                auto more = db.query("SELECT MAX(IDANUL) AS XX FROM " +
-                                     tableReference(db::Folder::Data, file));
-                if (!more.empty()) next = std::max(next, nextIdentifier(more.rows[0][0]));
+    // One unit of work: the tables are read under the folder's writer lock, so no payment
+    // of another process is half done meanwhile, and the counters change with the unit.
+    db.transaction([&] {
+        values.clear();
+        for (const auto& reset : db::counterResets()) {
+            // File and field come from the schema, never from outside.
+            auto rs = db.query("SELECT MAX(" + reset.field + ") AS XX FROM " +
+                               tableReference(db::Folder::Data, reset.file));
+            std::int64_t next = rs.empty() ? 1 : nextIdentifier(rs.rows[0][0]);
+            if (reset.key == "IDANUL") {
+                // An undo identifier may have snapshots only of balances or debits, or none
+                // at all (a document without debit): every table that carries one counts,
+                // or a restart would hand the same identifier to a second document and
+                // cancelling one would undo the other.
+                for (const char* file : {"UndelSold.dbf", "UndelDebit.dbf", "Chitante.dbf"}) {
+                    if (!db.tableExists(db::Folder::Data, file)) continue;
+                    auto more = db.query("SELECT MAX(IDANUL) AS XX FROM " +
+                                         tableReference(db::Folder::Data, file));
+                    if (!more.empty()) next = std::max(next, nextIdentifier(more.rows[0][0]));
+                }
             }
+            // A counter ahead of the tables stays where it is: its values may already be
+            // in the hands of another process, or of a unit rolled back.
+            values.emplace_back(reset.key, counters.raise(kCounterSection, reset.key, next));
         }
-        values.emplace_back(reset.key, next);
-    }
-    counters.update([&](db::IniFile& ini) {
-        for (const auto& [key, value] : values)
-            ini.set(kCounterSection, key, std::to_string(value));
     });
     return values;
 }
@@ -279,6 +294,9 @@ StartupResult runStartup(AppState& state, Settings& settings, Registry& registry
         result.database = std::make_unique<db::Database>(state.dataFolder, state.programFolder);
         db::Database& db = *result.database;
         counters = std::make_unique<db::CounterFile>(state.dataFolder);
+        if (const int removed = counters->removeLeftovers(); removed > 0)
+            report.action("Sterse " + std::to_string(removed) +
+                          " fisiere temporare ramase de la Rarove.ini");
         StartupContext ctx{state, db, *counters, settings,
                            [&](std::string_view a) { report.action(a); }};
 
@@ -290,8 +308,7 @@ StartupResult runStartup(AppState& state, Settings& settings, Registry& registry
         report.step(step = 5, 6);
         if (state.localMode()) {
             createMissingTables(ctx, hooks);
-            db.packTable(db::Folder::Data, "Datorii.dbf");
-            report.action("Impachetat Datorii.dbf");
+            reportPack(ctx.report, "Datorii.dbf", db.packTable(db::Folder::Data, "Datorii.dbf"));
             for (const auto& hook : hooks.upgrade)
                 hook(ctx);
         }
@@ -342,10 +359,11 @@ StartupResult runStartup(AppState& state, Settings& settings, Registry& registry
         if (state.localMode()) {
             // 11. Pack; the index of the dues in between, whose failure is of no consequence.
             report.step(step = 11, kPercentBeforePacking);
+            const auto action = [&](std::string_view a) { report.action(a); };
             for (const auto& p : kPackBeforeIndex) {
-                db.packTable(db::Folder::Data, p.table);
+                const auto pack = db.packTable(db::Folder::Data, p.table);
                 report.advance(p.amount);
-                report.action("Impachetat " + std::string(p.table));
+                reportPack(action, p.table, pack);
             }
             try {
                 db.addIndex(db::Folder::Data, "Datorii.dbf", "IDGOS");
@@ -353,9 +371,9 @@ StartupResult runStartup(AppState& state, Settings& settings, Registry& registry
                 // The index only speeds up lookups; the engine builds one when it needs it.
             }
             for (const auto& p : kPackAfterIndex) {
-                db.packTable(db::Folder::Data, p.table);
+                const auto pack = db.packTable(db::Folder::Data, p.table);
                 report.advance(p.amount);
-                report.action("Impachetat " + std::string(p.table));
+                reportPack(action, p.table, pack);
             }
 
             // 12. Identifier counters.

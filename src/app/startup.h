@@ -134,8 +134,10 @@ void writeVillageFile(const std::filesystem::path& dataFolder,
 std::vector<std::int64_t> deleteOrphanRows(db::Database& db,
                                            const std::vector<std::string>& villages);
 
-// Sets each counter of db::counterResets() to one more than the largest identifier of
-// its table (1 for an empty table). Returns (key, value) as written.
+// Raises each counter of db::counterResets() to one more than the largest identifier of
+// its table (1 for an empty table); a counter already higher keeps its value. One unit of
+// work, so it never interleaves with another process's. Returns (key, value) as they
+// stand afterwards.
 std::vector<std::pair<std::string, std::int64_t>> resetCounters(db::Database& db,
                                                                 db::CounterFile& counters);
 

@@ -1,5 +1,7 @@
 #include "app/text.h"
 
+#include <algorithm>
+
 namespace rarove::app {
 
 std::string toUpperAscii(std::string_view text) {
@@ -27,6 +29,19 @@ int taxKindIndex(std::string_view group) {
         if (name == toUpperAscii(kTaxKinds[static_cast<size_t>(i)])) return i + 1;
     }
     return 5;
+}
+
+std::size_t charCount(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+bool hasControlCharacters(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
 }
 
 std::string tidyName(std::string_view text) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ int taxKindIndex(std::string_view group);
 
 // Trims, then collapses every run of spaces inside the text to a single space.
 std::string tidyName(std::string_view text);
+
+// Characters of a UTF-8 text (its bytes that do not continue a character).
+std::size_t charCount(std::string_view text);
+
+// True when the text holds a control character (a byte below 0x20, or 0x7F).
+bool hasControlCharacters(std::string_view text);
 
 // Trims, then joins adjacent parenthesised filter conditions: every ")(" becomes
 // ") AND (". An empty text stays empty.

@@ -118,8 +118,12 @@ CollectSession CollectSession::open(Context& ctx) {
     auto h = households.find(village, rol);
     if (!h) throw db::Error("Nu exista gospodaria cu ROL " + rol + " in " + village);
     s.household = *h;
-    s.account = collect::HouseholdAccount::compute(*s.session.db, s.household, *date,
-                                                   collect::AccountRules::from(s.session.settings));
+    const auto rules = collect::AccountRules::from(s.session.settings);
+    // The screen's date control takes only dates of the working year.
+    if (!rules.acceptsDate(*date))
+        throw UsageError("--date must lie between " + collect::displayDate(rules.firstDate()) +
+                         " and " + collect::displayDate(rules.lastDate()));
+    s.account = collect::HouseholdAccount::compute(*s.session.db, s.household, *date, rules);
     return s;
 }
 

@@ -92,7 +92,10 @@ int runPay(Context& ctx) {
         return 1;
     }
 
-    // The amounts, as typed into "ACHITA".
+    // The amounts, as typed into "ACHITA". The screen's entry rules may change an amount
+    // in front of the cashier, who sees it before "OPEREAZA"; here nobody would see it, so
+    // an amount the rules would change is refused with what it would become.
+    bool changed = false;
     for (const auto& arg : ctx.args) {
         const auto eq = arg.rfind('=');
         if (eq == std::string::npos || eq == 0)
@@ -101,9 +104,12 @@ int runPay(Context& ctx) {
         if (!amount) throw UsageError("the amount of '" + arg + "' is not a whole number");
         const auto [grid, row] = findRow(account, arg.substr(0, eq));
         const auto stored = account.enter(grid, row, *amount);
-        if (stored != *amount)
+        if (stored != *amount) {
             *ctx.err << arg.substr(0, eq) << ": " << *amount << " devine " << stored << "\n";
+            changed = true;
+        }
     }
+    if (changed) return 1;
 
     try {
         auto posting = collect::postPayment(db, counters, account, login.user.name);

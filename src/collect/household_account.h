@@ -138,6 +138,12 @@ struct AccountRules {
 
     // The working year and the switches of the settings.
     static AccountRules from(const app::Settings& settings);
+
+    // The calculation dates the account accepts: 1 January to 31 December of the working
+    // year (the date control's limits).
+    Date firstDate() const { return Date{year, std::chrono::January, std::chrono::day{1}}; }
+    Date lastDate() const { return Date{year, std::chrono::December, std::chrono::day{31}}; }
+    bool acceptsDate(Date d) const { return d >= firstDate() && d <= lastDate(); }
 };
 
 // The computed fields of one row, from its source fields. `naturalPerson`: the

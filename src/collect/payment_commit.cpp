@@ -58,7 +58,13 @@ std::int64_t normaliseNumber(std::string_view text) {
 
 std::string normalisePayer(std::string_view text) {
     auto s = app::toUpperAscii(app::tidyName(text));
-    if (s.size() > 40) s = app::trim(s.substr(0, 40));
+    // Cut at a character, never inside one.
+    size_t end = 0;
+    for (size_t chars = 0; end < s.size(); ++end) {
+        if ((static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) continue;
+        if (chars++ == kPayerChars) break;
+    }
+    if (end < s.size()) s = app::trim(s.substr(0, end));
     return s;
 }
 
@@ -76,6 +82,9 @@ void checkConfirmation(db::CounterFile& counters, const Posting& posting,
         throw Refusal::hint(std::string(kWrongNumber), std::string(kNumberControl));
     if (app::tidyName(confirmation.payer).empty())
         throw Refusal::hint(std::string(kMissingPayer), std::string(kPayerControl));
+    // The field takes 40 characters; a longer text is refused, never cut unseen.
+    if (app::charCount(app::tidyName(confirmation.payer)) > kPayerChars)
+        throw Refusal::hint(std::string(kLongPayer), std::string(kPayerControl));
     for (const auto& l : posting.lines)
         if (app::trim(l.CODCLAS).empty())
             throw Refusal::hint("Nu aveti Contul la " + l.GRUPA + "!" +
@@ -102,17 +111,50 @@ std::optional<Refusal> lineDetailsRefusal(db::Database& db, const Posting& posti
                      "sau verificati daca ati trecut conturile la impozite !");
 }
 
+namespace {
+
+// The fields of a Chitante.dbf row with their values, in the table's order.
+std::vector<std::pair<std::string, db::Value>> receiptRowValues(const ReceiptRow& r) {
+    return {{"IDCHIT", r.IDCHIT},
+            {"IDGOS", r.IDGOS},
+            {"IDANUL", r.IDANUL},
+            {"SERIA", r.SERIA},
+            {"NR", r.NR},
+            {"DATAI", isoDate(r.DATAI)},
+            {"SATUL", r.SATUL},
+            {"ROL", r.ROL},
+            {"GRUPA", r.GRUPA},
+            {"DENUM", r.DENUM},
+            {"CODCLAS", r.CODCLAS},
+            {"NUMEP", r.NUMEP},
+            {"CNP", r.CNP},
+            {"ADRESA", r.ADRESA},
+            {"TIPF", r.TIPF},
+            {"PLATNUME", r.PLATNUME},
+            {"INCANUME", r.INCANUME},
+            {"LEGITIMA", r.LEGITIMA},
+            {"RESTANTA", r.RESTANTA},
+            {"MAJOREST", r.MAJOREST},
+            {"DEPOZIT", r.DEPOZIT},
+            {"CURENT", r.CURENT},
+            {"MAJOR", r.MAJOR},
+            {"REDUCERE", r.REDUCERE},
+            {"TOTAL", r.TOTAL},
+            {"TIP", r.TIP}};
+}
+
+}  // namespace
+
 void insertReceiptRow(db::Database& db, const ReceiptRow& r) {
-    db.execute(
-        "INSERT INTO Chitante (IDCHIT, IDGOS, IDANUL, SERIA, NR, DATAI, SATUL, ROL, GRUPA, "
-        "DENUM, CODCLAS, NUMEP, CNP, ADRESA, TIPF, PLATNUME, INCANUME, LEGITIMA, RESTANTA, "
-        "MAJOREST, DEPOZIT, CURENT, MAJOR, REDUCERE, TOTAL, TIP) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {r.IDCHIT,   r.IDGOS,    r.IDANUL,  r.SERIA,    r.NR,       isoDate(r.DATAI),
-         r.SATUL,    r.ROL,      r.GRUPA,   r.DENUM,    r.CODCLAS,  r.NUMEP,
-         r.CNP,      r.ADRESA,   r.TIPF,    r.PLATNUME, r.INCANUME, r.LEGITIMA,
-         r.RESTANTA, r.MAJOREST, r.DEPOZIT, r.CURENT,   r.MAJOR,    r.REDUCERE,
-         r.TOTAL,    r.TIP});
+    const auto values = receiptRowValues(r);
+    std::string columns, marks;
+    std::vector<db::Value> params;
+    for (const auto& [field, value] : values) {
+        columns += (columns.empty() ? "" : ", ") + field;
+        marks += marks.empty() ? "?" : ", ?";
+        params.push_back(value);
+    }
+    db.execute("INSERT INTO Chitante (" + columns + ") VALUES (" + marks + ")", params);
 }
 
 bool canPostPayments(app::Role role) {
@@ -144,6 +186,62 @@ CommitResult commitPosting(db::Database& db, db::CounterFile& counters,
                                   ? normalisePayer(h.name)
                                   : normalisePayer(confirmation.payer);
 
+    // The document's rows, complete but for the numbers the unit takes.
+    std::vector<ReceiptRow> rows;
+    std::optional<std::string> series;  // the cashier's, read once
+    for (const auto& l : lines) {
+        ReceiptRow r;
+        r.IDGOS = h.id;
+        if (l.TIP == "C") {
+            if (!series) series = counters.get(user.name, "SERIA").value_or("");
+            r.SERIA = *series;
+        } else {
+            r.SERIA = " - ";
+            r.NR = typedNumber;
+        }
+        r.DATAI = confirmation.date;
+        r.SATUL = h.village;
+        r.ROL = h.rol;
+        r.NUMEP = h.name;
+        r.CNP = h.cnp;
+        r.ADRESA = h.address;
+        r.GRUPA = l.GRUPA;
+        r.DENUM = l.DENUM;
+        r.CODCLAS = l.CODCLAS;
+        r.TIPF = h.type == reg::kPersonNatural ? "F" : "J";
+        r.PLATNUME = payer;
+        r.INCANUME = user.name;
+        r.LEGITIMA = user.identityDocument;
+        r.RESTANTA = l.RESTANTA;
+        r.MAJOREST = posting.noIncrease ? 0 : l.MAJOREST;
+        r.DEPOZIT = l.DEPOZIT;
+        r.CURENT = l.CURENT;
+        r.MAJOR = posting.noIncrease ? 0 : l.MAJOR;
+        r.REDUCERE = l.REDUCERE;
+        r.TOTAL = l.TOTAL;
+        r.TIP = l.TIP;
+        rows.push_back(std::move(r));
+    }
+    // Every value is checked against its field before a number is taken, so a value that
+    // does not fit (an amount too large, a text the tables cannot hold) refuses the
+    // posting with nothing written and no number used up.
+    for (const auto& r : rows)
+        db.checkValues(db::Folder::Data, "Chitante", receiptRowValues(r));
+    for (const auto& b : posting.FinalTmp)
+        db.checkValues(db::Folder::Data, "SoldCalc",
+                       {{"SUMA", b.SUMA},
+                        {"REST", b.REST},
+                        {"REDUC", b.REDUC},
+                        {"DATOR", b.DATOR},
+                        {"DEPOZ", b.DEPOZ},
+                        {"MAJOR", b.MAJOR}});
+    for (const auto& f : posting.FTaxe)
+        db.checkValues(db::Folder::Data, "Datorii", {{"SUMA", f.SUMA}, {"REST", f.REST}});
+    for (const auto& d : posting.FDebit)
+        db.checkValues(db::Folder::Data, "Debit", {{"SUMAC", d.SUMAC}});
+
+    // One unit of work; the counters it takes change with it (see db::CounterFile), so a
+    // failure at any point leaves the numbering as it was.
     db.transaction([&] {
         // Two workstations may post for the same household at once: each computed its
         // account from the balances it read. Writing balances computed from rows that have
@@ -190,50 +288,19 @@ CommitResult commitPosting(db::Database& db, db::CounterFile& counters,
         result.IDCHIT = parseWhole(counters.allocate("SERVER", "IDCHIT"));
 
         // The document's rows; a receipt takes the cashier's next number once.
-        bool numberTaken = false;
-        std::string series;
-        std::int64_t receiptNumber = 0;
+        std::optional<std::int64_t> receiptNumber;
         result.rows.clear();
-        for (auto& l : lines) {
-            ReceiptRow r;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ReceiptRow r = rows[i];
             r.IDCHIT = result.IDCHIT;
-            r.IDGOS = h.id;
             r.IDANUL = result.IDANUL;
-            if (l.TIP == "C") {
-                if (!numberTaken) {
-                    series = counters.get(user.name, "SERIA").value_or("");
+            if (r.TIP == "C") {
+                if (!receiptNumber)
                     receiptNumber = parseWhole(counters.allocate(user.name, "CHIT"));
-                    numberTaken = true;
-                }
-                r.SERIA = series;
-                r.NR = receiptNumber;
-                l.SERIA = series;
-            } else {
-                r.SERIA = " - ";
-                r.NR = typedNumber;
+                r.NR = *receiptNumber;
+                lines[i].SERIA = r.SERIA;
             }
-            l.NR = r.NR;
-            r.DATAI = confirmation.date;
-            r.SATUL = h.village;
-            r.ROL = h.rol;
-            r.NUMEP = h.name;
-            r.CNP = h.cnp;
-            r.ADRESA = h.address;
-            r.GRUPA = l.GRUPA;
-            r.DENUM = l.DENUM;
-            r.CODCLAS = l.CODCLAS;
-            r.TIPF = h.type == reg::kPersonNatural ? "F" : "J";
-            r.PLATNUME = payer;
-            r.INCANUME = user.name;
-            r.LEGITIMA = user.identityDocument;
-            r.RESTANTA = l.RESTANTA;
-            r.MAJOREST = posting.noIncrease ? 0 : l.MAJOREST;
-            r.DEPOZIT = l.DEPOZIT;
-            r.CURENT = l.CURENT;
-            r.MAJOR = posting.noIncrease ? 0 : l.MAJOR;
-            r.REDUCERE = l.REDUCERE;
-            r.TOTAL = l.TOTAL;
-            r.TIP = l.TIP;
+            lines[i].NR = r.NR;
             insertReceiptRow(db, r);
             result.rows.push_back(std::move(r));
         }

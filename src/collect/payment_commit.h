@@ -5,9 +5,9 @@
 // identifier IDANUL.
 //
 // The commit is one unit of work: after a failure or a crash at any point the data folder
-// holds the whole posting or nothing of it. The counters (IDANUL, IDCHIT, the cashier's
-// CHIT) live in Rarove.ini beside the tables; a commit that fails after taking them leaves
-// a gap in their sequence, never a duplicate.
+// holds the whole posting or nothing of it. Every value is checked against its field before
+// a number is taken, and the counters (IDANUL, IDCHIT, the cashier's CHIT) move with the
+// unit (see db::CounterFile): a refused or failed commit leaves the numbering as it was.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,8 @@ namespace rarove::collect {
 inline constexpr std::string_view kConfirmCaption = "Operare";
 inline constexpr std::string_view kClosedYearTitle = "Memorare chitanta";
 inline constexpr std::string_view kMissingPayer = "Nu ati scris Platitorul!";
+inline constexpr std::size_t kPayerChars = 40;
+inline constexpr std::string_view kLongPayer = "Platitorul are cel mult 40 de caractere!";
 inline constexpr std::string_view kNotLoggedIn =
     "Nu sunteti autentificat! Intrati in program cu numele si parola.";
 inline constexpr std::string_view kStaleAccount =
@@ -66,7 +68,8 @@ bool payerEditable(const Posting& posting);
 
 // "Nr." read as a whole number (anything that is not one reads as 0).
 std::int64_t normaliseNumber(std::string_view text);
-// The payer as stored: trimmed, runs of spaces made single, upper case, 40 characters.
+// The payer as stored: trimmed, runs of spaces made single, upper case, at most 40
+// characters.
 std::string normalisePayer(std::string_view text);
 
 // The checks of "&OPEREAZA", in order; throws the Refusal of the first that fails:
@@ -74,7 +77,8 @@ std::string normalisePayer(std::string_view text);
 //     error titled "Memorare chitanta", "Anul <year> este inchis!" and on a second line
 //     "Nu mai puteti lucra in el! Adios...";
 //  2. the number normalised is 0: kWrongNumber at "Nr.";
-//  3. the payer tidied is empty: kMissingPayer at "Cine plateste";
+//  3. the payer tidied is empty: kMissingPayer at "Cine plateste"; longer than 40
+//     characters: kLongPayer there (the dialog's field holds 40);
 //  4. the first line (grid order) without a classification code: "Nu aveti Contul la
 //     <GRUPA>!" and on a second line "Apasati pe butonul Coduri clasificare si
 //     adaugati-l!" at the grid.
@@ -119,14 +123,15 @@ struct CommitResult {
 bool canPostPayments(app::Role role);
 
 // Confirms and commits the posting of `account` for the logged-in `user`: the role, the
-// checks of checkConfirmation, then, in one unit of work: the household's balance, due
-// and debit rows read again and compared with those the account was computed from (a
-// refusal kStaleAccount, titled kConfirmCaption, when another workstation changed them:
-// recalculate the account and post again), IDANUL taken, the undo snapshots
-// (UndelSold.dbf, UndelDat.dbf, UndelDebit.dbf), the new balances, IDCHIT taken and the
-// Chitante.dbf rows in the order DENUM, GRUPA, TIP, the cashier's CHIT taken at the first
-// receipt line. "VIRAMENT" turns every line's letter into "V" first. The posting's lines
-// become those written.
+// checks of checkConfirmation, every value of the rows and balances checked against its
+// field (the engine's ValueError when one does not fit), then, in one unit of work: the
+// household's balance, due and debit rows read again and compared with those the account
+// was computed from (a refusal kStaleAccount, titled kConfirmCaption, when another
+// workstation changed them: recalculate the account and post again), IDANUL taken, the
+// undo snapshots (UndelSold.dbf, UndelDat.dbf, UndelDebit.dbf), the new balances, IDCHIT
+// taken and the Chitante.dbf rows in the order DENUM, GRUPA, TIP, the cashier's CHIT taken
+// at the first receipt line. "VIRAMENT" turns every line's letter into "V" first. The
+// posting's lines become those written.
 CommitResult commitPosting(db::Database& db, db::CounterFile& counters,
                            const HouseholdAccount& account, Posting& posting,
                            const Confirmation& confirmation, const app::CurrentUser& user);

@@ -7,11 +7,17 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string_view>
 
 #include "db/codepage.h"
+#include "db/counters.h"
+#include "db/dbf_table.h"
 #include "db/errors.h"
 #include "db/file_io.h"
+#include "db/folder_lock.h"
+#include "db/lock_file.h"
+#include "db/redo_log.h"
 
 namespace rarove::db {
 namespace fs = std::filesystem;
@@ -26,13 +32,23 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The engine's own transient files: lock files and temporary files of atomic rewrites.
-bool isTransient(const std::string& name) {
+// The engine's own files in the folder: its lock files and its commit log. They belong to
+// the running programs, never to an archive, and a restore leaves them where they are.
+bool isEngineFile(const std::string& name) {
     const std::string l = lower(name);
-    // The commit log is settled into the tables before a backup (opening the folder does
-    // it) and is rebuilt on demand, so it is never stored.
-    return l == "rarove.lck" || l == "rarove.ini.lck" || l == "rarove.jnl" ||
-           l.find(".tmp") != std::string::npos;
+    return l == "rarove.lck" || l == "rarove.ini.lck" || l == lower(std::string(kLogName));
+}
+
+// The engine's transient files: its own files and temporary files of atomic rewrites.
+bool isTransient(const std::string& name) {
+    // The tables a backup copies hold every committed unit (the readers' lock waits for a
+    // commit to finish copying its unit into them), so the log is never needed.
+    return isEngineFile(name) || lower(name).find(".tmp") != std::string::npos;
+}
+
+bool endsWithDbf(const std::string& name) {
+    const std::string l = lower(name);
+    return l.size() > 4 && l.compare(l.size() - 4, 4, ".dbf") == 0;
 }
 
 std::string uniqueSuffix() {
@@ -241,6 +257,11 @@ public:
             fail(where + " are un nume nepermis (\"" + shownName(name) + "\")");
         entry.name = cp1250ToUtf8(name);
         entry.fileName = cp1250ToUtf8(std::string_view(name).substr(kPrefix.size()));
+        if (isEngineFile(entry.fileName))
+            fail(where + " are numele unui fisier al programului (\"" + entry.name + "\")");
+        // Names are compared as Windows compares them: one file, whatever the letter case.
+        if (!seen_.insert(lower(entry.fileName)).second)
+            fail(where + " repeta numele \"" + entry.name + "\" al unei intrari anterioare");
         current_ = where + " (" + entry.name + ")";
         if (!readExact(b, 4)) fail(current_ + " este incompleta (lipseste dimensiunea)");
         const std::int32_t size = getInt32(b);
@@ -328,6 +349,7 @@ private:
     std::int32_t count_ = 0;
     std::int32_t index_ = 0;
     std::string current_;
+    std::set<std::string> seen_;
 };
 
 // ---------------------------------------------------------------- restoring
@@ -348,15 +370,90 @@ fs::path freshSibling(const fs::path& folder, const std::string& tag) {
     }
 }
 
-// Everything in a folder that is not a folder (files, links to files).
+// Everything in a folder that is not a folder (files, links to files), the engine's own
+// files excepted.
 std::vector<std::string> filesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         std::error_code ec;
-        if (!entry.is_directory(ec)) names.push_back(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_directory(ec) && !isEngineFile(name)) names.push_back(name);
     }
     return names;
 }
+
+// Every ".dbf" restored must be a dBase table the program can open, or the folder would
+// not open after the restore.
+void checkTables(const fs::path& archivePath, const fs::path& staging,
+                 const std::vector<BackupEntry>& entries) {
+    for (const auto& e : entries) {
+        if (!endsWithDbf(e.fileName)) continue;
+        try {
+            DbfTable::open(staging / e.fileName);
+        } catch (const Error& err) {
+            throw FormatError("Arhiva " + archivePath.string() + " este deteriorata: " + e.name +
+                              " nu poate fi deschisa (" + err.what() + ").");
+        }
+    }
+}
+
+// Holds the readers' lock of a data folder: no commit is copying a unit into the tables
+// meanwhile. A unit a dead writer left half copied is finished first.
+class ReadersLock {
+public:
+    ReadersLock(const fs::path& folder, std::chrono::milliseconds wait) : lock_(folder) {
+        lock_.lockRead(wait);
+        if (RedoLog(folder).needsRecovery()) {
+            lock_.unlockRead();
+            lock_.lockWriter(wait);
+            try {
+                RedoLog log(folder);
+                if (log.needsRecovery()) log.recover();
+            } catch (...) {
+                lock_.unlockWriter();
+                throw;
+            }
+            lock_.unlockWriter();
+            lock_.lockRead(wait);
+        }
+    }
+    ~ReadersLock() { lock_.unlockRead(); }
+
+private:
+    FolderLock lock_;
+};
+
+// Holds everything that keeps other processes away from a folder's files: the writer lock
+// (no unit of work), the counter file's lock (no counter change) and the apply lock (no
+// reader). The commit log is settled first, so no record of it is ever replayed over the
+// files that come in.
+class SwapLocks {
+public:
+    SwapLocks(const fs::path& folder, std::chrono::milliseconds wait)
+        : lock_(folder), counters_(folder / CounterFile::kLockFileName) {
+        lock_.lockWriter(wait);
+        try {
+            RedoLog(folder).settle();
+            if (!counters_.acquire(wait, CounterFile::kDefaultStaleAfter))
+                throw LockedError("Fisierul de contoare " + std::string(CounterFile::kFileName) +
+                                  " este blocat de alt utilizator. Incercati din nou.");
+            lock_.lockApply(wait);
+        } catch (...) {
+            counters_.release();
+            lock_.unlockWriter();
+            throw;
+        }
+    }
+    ~SwapLocks() {
+        lock_.unlockApply();
+        counters_.release();
+        lock_.unlockWriter();
+    }
+
+private:
+    FolderLock lock_;
+    LockFile counters_;
+};
 
 void extractInto(const fs::path& archivePath, const fs::path& staging,
                  std::vector<BackupEntry>& entries, const BackupProgress& progress) {
@@ -406,9 +503,45 @@ void swapFiles(const fs::path& data, const fs::path& staging, const fs::path& ol
 }  // namespace
 
 std::size_t writeBackup(const fs::path& dataFolder, const fs::path& archivePath,
-                        const BackupProgress& progress) {
-    const auto files = listSourceFiles(dataFolder);
-    if (files.empty()) return 0;
+                        const BackupProgress& progress, std::chrono::milliseconds lockWait) {
+    std::error_code ec;
+    if (!fs::is_directory(dataFolder, ec))
+        throw IoError("Nu se poate citi dosarul de date " + dataFolder.string() +
+                      (ec ? ": " + ec.message() : std::string()));
+    // The files are copied aside under the readers' lock, which waits for a commit in
+    // progress and keeps the next one from copying its unit into the tables meanwhile; the
+    // slow compression then works on the copies.
+    const fs::path data = normalFolder(dataFolder);
+    std::vector<SourceFile> files;
+    fs::path copies;
+    {
+        ReadersLock reading(data, lockWait);
+        files = listSourceFiles(data);
+        if (files.empty()) return 0;
+        copies = freshSibling(data, ".backup-");
+        try {
+            for (auto& f : files) {
+                const fs::path copy = copies / f.utf8Name;
+                fs::copy_file(f.path, copy);
+                f.path = copy;
+                f.size = fs::file_size(copy);
+            }
+        } catch (const fs::filesystem_error& e) {
+            fs::remove_all(copies, ec);
+            throw IoError("Nu se poate copia dosarul de date pentru salvare: " +
+                          std::string(e.what()));
+        } catch (...) {
+            fs::remove_all(copies, ec);
+            throw;
+        }
+    }
+    struct RemoveCopies {
+        const fs::path& folder;
+        ~RemoveCopies() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removeCopies{copies};
 
     // Each file is deflated straight into the archive; no intermediate compressed copy is
     // needed because the stream's bytes are the same.
@@ -432,7 +565,6 @@ std::size_t writeBackup(const fs::path& dataFolder, const fs::path& archivePath,
         io::renameFile(tmp, archivePath);
     } catch (...) {
         out.close();
-        std::error_code ec;
         fs::remove(tmp, ec);
         throw;
     }
@@ -454,7 +586,8 @@ std::vector<BackupEntry> inspectBackup(const fs::path& archivePath) {
 }
 
 std::vector<BackupEntry> restoreBackup(const fs::path& archivePath, const fs::path& dataFolder,
-                                       const BackupProgress& progress) {
+                                       const BackupProgress& progress,
+                                       std::chrono::milliseconds lockWait) {
     // Nothing is touched before the whole archive is known to be sound.
     inspectBackup(archivePath);
 
@@ -470,8 +603,12 @@ std::vector<BackupEntry> restoreBackup(const fs::path& archivePath, const fs::pa
     std::vector<BackupEntry> entries;
     try {
         extractInto(archivePath, staging, entries, progress);
+        checkTables(archivePath, staging, entries);
         const fs::path old = freshSibling(data, ".restore-old-");
         try {
+            // Another workstation's commit finishes first; then nobody touches the files
+            // until they are all swapped.
+            SwapLocks locks(data, lockWait);
             swapFiles(data, staging, old);
         } catch (...) {
             fs::remove(old, ec);  // only when every old file went back

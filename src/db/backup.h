@@ -14,21 +14,26 @@
 // after its trailer. Only non-empty regular files of the folder are stored, in the order
 // the folder listing gives them; subfolders are not stored.
 //
-// Backup and restore expect a quiet folder: no other program writing to it. The commit log
-// ("Rarove.jnl") must hold no records; opening the folder with Database once before a
-// backup replays and empties a log left behind. The engine's transient files (the lock
-// files "Rarove.lck" and "Rarove.ini.lck", temporary files whose name holds ".tmp") are
-// never stored.
+// Other workstations may go on working meanwhile. A backup takes the readers' lock of the
+// folder (see FolderLock) while it copies the folder's files aside, so it waits for a
+// commit in progress to finish and copies a folder that holds whole units of work only;
+// it compresses the copies afterwards, without keeping anyone waiting. The engine's
+// transient files (the commit log "Rarove.jnl", the lock files "Rarove.lck" and
+// "Rarove.ini.lck", temporary files whose name holds ".tmp") are never stored.
 //
-// Restore verifies the whole archive before the data folder is touched, and then swaps
-// the folder's files for the archive's in one short step: a damaged or hostile archive
-// never leaves the office with a half-restored or emptied folder. Entry names are plain
-// file names confined to the data folder.
+// Restore verifies the whole archive before the data folder is touched (every entry, no
+// name twice, every ".dbf" a dBase table), and then swaps the folder's files for the
+// archive's in one short step, holding the writer lock, the counter file's lock and the
+// apply lock, so no unit of work, counter change or read of another process runs across
+// it: a damaged or hostile archive never leaves the office with a half-restored or emptied
+// folder. Entry names are plain file names confined to the data folder, and never those
+// of the engine's own files.
 //
 // Neither side ever holds a whole file in memory: data are deflated and inflated in
 // chunks straight between the files and the archive.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,29 +55,38 @@ struct BackupEntry {
 // Largest name length and file size an archive may announce.
 constexpr std::int32_t kMaxBackupNameLength = 1024;
 
+// How long a backup or a restore waits for the other workstations' work on the folder.
+constexpr std::chrono::milliseconds kBackupLockWait{10000};
+
 // Writes the archive of every non-empty regular file of dataFolder to archivePath, through
 // a temporary file beside it that replaces archivePath only when complete and synced: a
 // failed backup leaves no partial archive and keeps an older one of that name. Returns the
 // number of files stored; when there is none, no archive is written and 0 is returned.
 // Throws IoError when a file cannot be read or the archive cannot be written, Error when a
-// file is too large for the format or its name has no code page 1250 form.
+// file is too large for the format or its name has no code page 1250 form, LockedError
+// when a commit keeps the folder longer than lockWait.
 std::size_t writeBackup(const std::filesystem::path& dataFolder,
                         const std::filesystem::path& archivePath,
-                        const BackupProgress& progress = {});
+                        const BackupProgress& progress = {},
+                        std::chrono::milliseconds lockWait = kBackupLockWait);
 
 // Reads and verifies the whole archive without writing anything: the entry count, every
-// name, size and zlib stream (which must inflate to exactly its size) and the end of the
-// archive right after the last entry. Throws FormatError naming the faulty entry, IoError
+// name (plain, not an engine file's, not repeated without regard to case), size and zlib
+// stream (which must inflate to exactly its size) and the end of the archive right after
+// the last entry. Throws FormatError naming the faulty entry, IoError
 // ("Salvarea <path> nu exista !") when the file is missing.
 std::vector<BackupEntry> inspectBackup(const std::filesystem::path& archivePath);
 
-// Replaces the files of dataFolder (created when missing; its subfolders are left alone)
-// with the archive's. The archive is verified first; its files are written into a fresh
-// folder beside the data folder and synced, and only then the old files are moved out and
-// the new ones in. On any failure the data folder keeps its old files. Returns the entries
-// restored.
+// Replaces the files of dataFolder (created when missing; its subfolders and the engine's
+// lock files are left alone) with the archive's. The archive is verified first; its files
+// are written into a fresh folder beside the data folder and synced, every ".dbf" among
+// them must open as a dBase table (FormatError otherwise), and only then, under the locks
+// above (LockedError after lockWait), the commit log is settled and the old files are moved
+// out and the new ones in. On any failure the data folder keeps its old files. Returns the
+// entries restored.
 std::vector<BackupEntry> restoreBackup(const std::filesystem::path& archivePath,
                                        const std::filesystem::path& dataFolder,
-                                       const BackupProgress& progress = {});
+                                       const BackupProgress& progress = {},
+                                       std::chrono::milliseconds lockWait = kBackupLockWait);
 
 }  // namespace rarove::db

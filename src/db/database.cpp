@@ -6,16 +6,19 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
+#include "db/counters.h"
 #include "db/dbf_table.h"
 #include "db/errors.h"
 #include "db/file_io.h"
 #include "db/folder_lock.h"
 #include "db/redo_log.h"
+#include "db/wait_budget.h"
 
 namespace rarove::db {
 
@@ -114,6 +117,9 @@ struct Database::Impl {
     std::set<std::string> notesGiven;  // each note is said once
     int unitDepth = 0;
     bool unitFailed = false;
+    // While a unit is open: what is left of its lock waits, and the counters it took.
+    std::unique_ptr<WaitBudget> unitWaits;
+    std::unique_ptr<CounterStage> counterStage;
     std::uint64_t epoch = 1;
 
     TableEntry& entryFor(Folder folder, const std::filesystem::path& path);
@@ -758,13 +764,17 @@ void Database::Impl::recoverAsWriter() {
 void Database::Impl::beginUnit() {
     if (unitDepth++ > 0) return;
     unitFailed = false;
+    // Every wait of the unit (writer lock, counter file, apply lock) shares one allowance.
+    unitWaits = std::make_unique<WaitBudget>(options.lockTimeout);
     try {
-        lock->lockWriter(options.lockTimeout);
+        unitWaits->spend([&](std::chrono::milliseconds left) { lock->lockWriter(left); });
         // A writer that died while copying a committed unit into the tables: finish it.
         if (log->needsRecovery()) log->recover();
+        counterStage = std::make_unique<CounterStage>(self->dataFolder_, *unitWaits);
     } catch (...) {
         unitDepth = 0;
         lock->unlockWriter();
+        unitWaits.reset();
         throw;
     }
     ++epoch;
@@ -773,9 +783,12 @@ void Database::Impl::beginUnit() {
 void Database::Impl::rollbackUnit() {
     for (auto& e : tables)
         if (e) e->table->discardPendingChanges();
+    // The counters the unit took are dropped with it: the counter file never saw them.
+    counterStage.reset();
     unitDepth = 0;
     unitFailed = false;
     lock->unlockWriter();
+    unitWaits.reset();
     ++epoch;
 }
 
@@ -785,7 +798,9 @@ void Database::Impl::commitUnit() {
         if (!e || !e->table->hasPendingChanges()) continue;
         (e->folder == Folder::Data ? data : work).push_back(e.get());
     }
-    if (!data.empty()) {
+    const std::vector<CounterChange> counters =
+        counterStage ? counterStage->changes() : std::vector<CounterChange>{};
+    if (!data.empty() || !counters.empty()) {
         std::vector<FileWrites> unit;
         for (auto* e : data)
             unit.push_back(e->table->pendingWrites());
@@ -797,13 +812,13 @@ void Database::Impl::commitUnit() {
         };
         // Readers are kept out from the commit point until the tables hold the unit.
         try {
-            lock->lockApply(options.lockTimeout);
+            unitWaits->spend([&](std::chrono::milliseconds left) { lock->lockApply(left); });
         } catch (...) {
             forgetPending();
             throw;
         }
         try {
-            log->commit(unit);
+            log->commit(unit, counters);
         } catch (...) {
             lock->unlockApply();
             forgetPending();
@@ -814,6 +829,8 @@ void Database::Impl::commitUnit() {
         try {
             for (const auto& fw : unit)
                 RedoLog::writeRegions(self->dataFolder_, fw);
+            // The counters the unit took, now that nothing can undo it.
+            CounterFile(self->dataFolder_).apply(counters);
             log->setApplying(false);
         } catch (const std::exception& ex) {
             lock->unlockApply();
@@ -1437,15 +1454,49 @@ void Database::alterTable(Folder folder, std::string_view name, const std::vecto
     });
 }
 
-void Database::packTable(Folder folder, std::string_view name) {
+namespace {
+
+// Writes a table file's bytes to "<name>.<dd.MM.yyyy>.orig" beside it (the first free
+// name) and syncs the copy.
+std::filesystem::path keepOriginal(const std::filesystem::path& path, const std::string& bytes) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char date[16];
+    std::strftime(date, sizeof date, "%d.%m.%Y", &tm);
+    std::filesystem::path copy;
+    for (int n = 0;; ++n) {
+        copy = path;
+        copy += std::string(".") + date + (n ? "_" + std::to_string(n) : std::string()) + ".orig";
+        if (io::statPath(copy).inode == 0) break;
+    }
+    io::File f = io::File::open(copy, io::OpenMode::CreateNew);
+    f.writeAt(bytes.data(), bytes.size(), 0);
+    f.sync();
+    f.close();
+    io::syncDirectory(path.parent_path());
+    return copy;
+}
+
+}  // namespace
+
+PackResult Database::packTable(Folder folder, std::string_view name) {
+    PackResult result;
     underWriterLock(*impl_, *impl_->lock, impl_->options.lockTimeout, [&] {
         auto path = findTable(folder, name);
         if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
         auto old = DbfTable::open(*path, encodingOf(folder));
         old->requireWritable();
-        std::string bytes = io::readWholeFile(*path).substr(0, old->headerLength());
+        const std::string whole = io::readWholeFile(*path);
+        std::string bytes = whole.substr(0, old->headerLength());
         const std::uint32_t n = old->recordCount();
         const size_t len = old->recordLength();
+        // Records past the header's count would be lost: the original file stays beside.
+        const std::uint64_t held = (whole.size() - old->headerLength()) / len;
+        if (held > n) {
+            result.uncounted = held - n;
+            result.original = keepOriginal(*path, whole);
+        }
         std::string rec(len, ' ');
         std::uint32_t kept = 0;
         for (std::uint32_t r = 0; r < n; ++r) {
@@ -1468,7 +1519,36 @@ void Database::packTable(Folder folder, std::string_view name) {
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(path->parent_path(), ec))
             if (lower(entry.path().filename().string()) == mdx) io::removeFile(entry.path());
+        result.kept = kept;
     });
+    return result;
+}
+
+void Database::checkValues(Folder folder, std::string_view name,
+                           const std::vector<std::pair<std::string, Value>>& values) {
+    auto path = findTable(folder, name);
+    if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
+    TableEntry& e = impl_->entryFor(folder, *path);
+    impl_->ensureFresh(e);
+    const DbfTable& table = *e.table;
+    std::string record = table.blankRecord();
+    for (const auto& [field, value] : values) {
+        const int index = table.fieldIndex(field);
+        if (index < 0)
+            throw SqlError("Campul " + field + " nu exista in " + path->filename().string());
+        CellInput in;
+        if (const auto* i = std::get_if<std::int64_t>(&value)) {
+            in.kind = CellInput::Kind::Integer;
+            in.i = *i;
+        } else if (const auto* d = std::get_if<double>(&value)) {
+            in.kind = CellInput::Kind::Real;
+            in.d = *d;
+        } else if (const auto* t = std::get_if<std::string>(&value)) {
+            in.kind = CellInput::Kind::Text;
+            in.text = *t;
+        }
+        table.encode(record.data(), index, in);
+    }
 }
 
 void Database::addIndex(Folder folder, std::string_view name, std::string_view field) {

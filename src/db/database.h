@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/field.h"
@@ -36,6 +37,15 @@ struct sqlite3_stmt;
 namespace rarove::db {
 
 enum class Folder { Data, Work };
+
+// What a pack did. A file may hold more records than its header counts (another program
+// appended them without counting them); the pack keeps only the counted ones, so it first
+// keeps the original file beside the table and says where.
+struct PackResult {
+    std::uint32_t kept = 0;                         // rows left
+    std::uint64_t uncounted = 0;                    // whole records past the header's count
+    std::optional<std::filesystem::path> original;  // "<name>.dbf.<dd.MM.yyyy>.orig"
+};
 
 struct DatabaseOptions {
     // How long a writer waits for another workstation's unit of work to finish.
@@ -115,8 +125,16 @@ public:
     void alterTable(Folder folder, std::string_view name, const std::vector<FieldDef>& add,
                     const std::vector<std::string>& drop);
     // Removes deleted rows, clears the production-index flag (header byte 28) and deletes a
-    // same-name ".mdx" file.
-    void packTable(Folder folder, std::string_view name);
+    // same-name ".mdx" file. A file holding records past its header's count is copied to
+    // "<name>.dbf.<dd.MM.yyyy>.orig" (then "_1", "_2" ... before ".orig") first.
+    PackResult packTable(Folder folder, std::string_view name);
+    // Checks that every value would be stored in its field of the table as an INSERT or
+    // UPDATE with these values as parameters would store it, and throws the error that
+    // statement would give (ValueError naming table, field and value; SqlError for a field
+    // the table lacks). Writes nothing: callers check a whole operation before taking
+    // numbers for it.
+    void checkValues(Folder folder, std::string_view name,
+                     const std::vector<std::pair<std::string, Value>>& values);
     // Equality indexes live in memory and are built on first use, so an index named after a
     // field needs no file: this only checks that the table and field exist.
     void addIndex(Folder folder, std::string_view name, std::string_view field);

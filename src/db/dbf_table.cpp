@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -912,8 +913,20 @@ void DbfTable::encode(char* record, int field, const CellInput& v) const {
                 return std::to_string(v.i);
             case CellInput::Kind::Real:
                 return shortestText(v.d);
-            case CellInput::Kind::Text:
-                return "\"" + std::string(v.text) + "\"";
+            case CellInput::Kind::Text: {
+                // Control characters are shown by their code, never sent raw to a screen.
+                std::string t;
+                for (const char c : v.text) {
+                    if (static_cast<unsigned char>(c) < 0x20) {
+                        char code[8];
+                        std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(c));
+                        t += code;
+                    } else {
+                        t += c;
+                    }
+                }
+                return "\"" + t + "\"";
+            }
             default:
                 return "NULL";
         }
@@ -930,6 +943,11 @@ void DbfTable::encode(char* record, int field, const CellInput& v) const {
             } else if (!utf8ToCp1250(v.text, bytes)) {
                 valueError(field, shown(), "contine caractere care nu se pot scrie");
             }
+            // A text field holds no control characters (line breaks, tabs, escapes): they
+            // would reach every screen, list and printed page that shows the field.
+            if (std::any_of(bytes.begin(), bytes.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+                valueError(field, shown(), "contine caractere de control");
             // Trailing blanks are not part of the value: CHAR fields read back trimmed.
             while (!bytes.empty() && bytes.back() == ' ')
                 bytes.pop_back();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "db/errors.h"
+#include "db/lock_file.h"
 
 namespace rarove::db {
 namespace {
@@ -87,10 +88,10 @@ bool FolderLock::tryLockWriter() {
     writer_ = true;
     char host[128] = {};
     ::gethostname(host, sizeof host - 1);
-    const char* user = std::getenv("USER");
+    const std::string user = lockHolderUser();
     std::string holder =
         std::string("calculatorul ") + host + ", procesul " + std::to_string(::getpid());
-    if (user && *user) holder += ", utilizatorul " + std::string(user);
+    if (!user.empty()) holder += ", utilizatorul " + user;
     holder.resize(kHolderSize, '\0');
     ssize_t ignored = ::pwrite(fd_, holder.data(), holder.size(), kHolderOffset);
     (void)ignored;

@@ -2,6 +2,7 @@
 #include "db/lock_file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <random>
@@ -121,7 +123,41 @@ bool sameFile(int fd, const std::filesystem::path& path) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::mutex& userGuard() {
+    static std::mutex m;
+    return m;
+}
+
+std::string& programUser() {
+    static std::string user;
+    return user;
+}
+
+// The operating system's account name of this process, blanks made '_'.
+std::string accountName() {
+    std::string name;
+    if (const struct passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) name = pw->pw_name;
+    if (name.empty())
+        if (const char* env = std::getenv("USER")) name = env;
+    return name;
+}
+
 }  // namespace
+
+void setLockHolderUser(std::string name) {
+    for (char& c : name)
+        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    std::lock_guard<std::mutex> lock(userGuard());
+    programUser() = std::move(name);
+}
+
+std::string lockHolderUser() {
+    {
+        std::lock_guard<std::mutex> lock(userGuard());
+        if (!programUser().empty()) return programUser();
+    }
+    return accountName();
+}
 
 LockFile::LockFile(std::filesystem::path path) : path_(std::move(path)) {}
 
@@ -135,7 +171,9 @@ std::string LockFile::ownRecord() {
     ::localtime_r(&now, &tm);
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
-    return hostName() + " " + std::to_string(::getpid()) + " " + when;
+    std::string record = hostName() + " " + std::to_string(::getpid()) + " " + when;
+    if (const std::string user = lockHolderUser(); !user.empty()) record += " " + user;
+    return record;
 }
 
 bool LockFile::acquire(std::chrono::milliseconds wait, std::chrono::milliseconds staleAfter) {
@@ -250,6 +288,10 @@ bool LockFile::acquire(std::chrono::milliseconds wait, std::chrono::milliseconds
         }
         Record r = parseRecord(rec);
         if (!rec.empty() && r.host == ownHost && r.pid > 0 && !processAlive(r.pid)) stale = true;
+        // Nobody holds an empty file's byte-range lock: its creator died before writing
+        // its line (a live creator locks first, and re-checks the file after locking).
+        // Where byte-range locks do not work, only the stale age can tell.
+        if (rec.empty() && bl == ByteLock::Taken) stale = true;
         if (stale) {
             if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
                 int err = errno;

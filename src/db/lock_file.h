@@ -5,18 +5,21 @@
 //
 // 1. The lock file itself (primary): the holder creates it exclusively (create-new is
 //    atomic on the file server, also where byte-range locks are not), writes into it one
-//    line naming the holder ("<host> <process id> <yyyy-mm-dd hh:mm:ss>") and deletes
-//    it on release. Whoever finds it present waits.
+//    line naming the holder ("<host> <process id> <yyyy-mm-dd hh:mm:ss> <user>", the user
+//    being the one logged into the program, see setLockHolderUser) and deletes it on
+//    release. Whoever finds it present waits.
 // 2. An operating-system byte-range lock on that file (second guard), held by the
 //    holder from creation to deletion. It tells a waiter whether the holder is still
 //    alive: the system drops it when the holder's process ends, even by a crash.
 //
 // A lock file left behind by a crash is broken (deleted, under the byte-range lock so
 // two waiters never both break it) when its byte-range lock can be taken and either it
-// names a process of this computer that no longer runs, or it has stayed unchanged for
-// `staleAfter` (at least 100 ms) while the waiter watched it. The second rule covers
-// another workstation that crashed, and shares whose byte-range locks do not reach the
-// server; it assumes that nobody holds the lock for longer than `staleAfter`.
+// names a process of this computer that no longer runs, or it is empty (a holder locks
+// the file before anything else and checks afterwards that it is still the lock file, so
+// an empty file nobody has locked is one whose creator died before writing its line), or
+// it has stayed unchanged for `staleAfter` (at least 100 ms) while the waiter watched it. The
+// second rule covers another workstation that crashed, and shares whose byte-range locks do not
+// reach the server; it assumes that nobody holds the lock for longer than `staleAfter`.
 //
 // Within one process the lock is also serialised by a mutex per lock path, so threads
 // behave like separate processes.
@@ -36,6 +39,12 @@
 #include <string>
 
 namespace rarove::db {
+
+// The name of the user logged into the program in this process, written into the lock
+// files so that the "locked" messages can say who holds them; empty until someone logs
+// in, and then the operating system's account name is written instead.
+void setLockHolderUser(std::string name);
+std::string lockHolderUser();
 
 class LockFile {
 public:
@@ -60,7 +69,8 @@ public:
     // The holder line last read from the lock file while waiting (empty when unknown).
     const std::string& holder() const { return holder_; }
 
-    // The holder line this process writes ("<host> <pid> <time>"), for messages and tests.
+    // The holder line this process writes ("<host> <pid> <time> <user>"), for messages
+    // and tests.
     static std::string ownRecord();
 
 private:

@@ -9,7 +9,8 @@ namespace rarove::db {
 namespace {
 
 constexpr char kMagic[8] = {'R', 'A', 'R', 'O', 'V', 'E', 'L', '1'};
-constexpr std::uint32_t kRecordMagic = 0x43455252;  // "RREC"
+constexpr std::uint32_t kRecordMagic = 0x43455252;   // "RREC"
+constexpr std::uint32_t kCounterMagic = 0x52544E43;  // "CNTR", counter changes after the files
 constexpr std::uint64_t kHeaderSize = 64;
 constexpr std::uint64_t kStateOffset = 8;
 constexpr std::uint64_t kBootIdOffset = 16;
@@ -88,8 +89,19 @@ bool plainFileName(const std::string& name) {
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// Decodes one record body into its file writes; false when malformed.
-bool decodeBody(const std::string& body, std::vector<FileWrites>& unit) {
+bool text16(Reader& rd, std::string& out) {
+    std::uint32_t len = 0;
+    return rd.num(len, 2) && rd.bytes(out, len);
+}
+
+void putText16(std::string& s, const std::string& text) {
+    putU16(s, static_cast<std::uint32_t>(text.size()));
+    s += text;
+}
+
+// Decodes one record body into its file writes and counter changes; false when malformed.
+bool decodeBody(const std::string& body, std::vector<FileWrites>& unit,
+                std::vector<CounterChange>* counters = nullptr) {
     Reader rd(body.data(), body.size());
     std::uint32_t files = 0;
     if (!rd.num(files, 4)) return false;
@@ -106,6 +118,16 @@ bool decodeBody(const std::string& body, std::vector<FileWrites>& unit) {
             fw.regions.push_back(std::move(wr));
         }
         unit.push_back(std::move(fw));
+    }
+    if (rd.atEnd()) return true;
+    std::uint32_t magic = 0, changes = 0;
+    if (!rd.num(magic, 4) || magic != kCounterMagic || !rd.num(changes, 4)) return false;
+    for (std::uint32_t i = 0; i < changes; ++i) {
+        CounterChange c;
+        if (!text16(rd, c.section) || !text16(rd, c.key) || !text16(rd, c.before) ||
+            !text16(rd, c.after))
+            return false;
+        if (counters) counters->push_back(std::move(c));
     }
     return rd.atEnd();
 }
@@ -152,7 +174,8 @@ bool RedoLog::needsRecovery() const {
     return f.readAt(&state, 1, kStateOffset) == 1 && state != 0;
 }
 
-void RedoLog::commit(const std::vector<FileWrites>& unit) {
+void RedoLog::commit(const std::vector<FileWrites>& unit,
+                     const std::vector<CounterChange>& counters) {
     ensureFile();
     std::string body;
     putU32(body, static_cast<std::uint32_t>(unit.size()));
@@ -164,6 +187,16 @@ void RedoLog::commit(const std::vector<FileWrites>& unit) {
             putU64(body, r.offset);
             putU32(body, static_cast<std::uint32_t>(r.bytes.size()));
             body += r.bytes;
+        }
+    }
+    if (!counters.empty()) {
+        putU32(body, kCounterMagic);
+        putU32(body, static_cast<std::uint32_t>(counters.size()));
+        for (const auto& c : counters) {
+            putText16(body, c.section);
+            putText16(body, c.key);
+            putText16(body, c.before);
+            putText16(body, c.after);
         }
     }
     std::string record;
@@ -261,11 +294,15 @@ bool RedoLog::recover() {
         tail.num(sum, 8);
         if (sum != fnv1a(body.data(), body.size())) break;  // a torn record: never committed
         std::vector<FileWrites> unit;
-        if (!decodeBody(body, unit)) throw FormatError("Jurnal deteriorat: " + path_.string());
+        std::vector<CounterChange> counters;
+        if (!decodeBody(body, unit, &counters))
+            throw FormatError("Jurnal deteriorat: " + path_.string());
         for (const auto& fw : unit) {
             writeRegions(folder_, fw);
             touched_.insert(fw.fileName);
         }
+        // Counters the unit took; a value already written or set by hand since is kept.
+        CounterFile(folder_).apply(counters);
         replayed = true;
         pos += 12 + len + 8;
     }

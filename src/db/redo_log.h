@@ -6,6 +6,11 @@
 // table files (visible at once to every reader, durable later). Now and then, and before
 // any table file is rewritten whole, a checkpoint syncs the table files and empties the log.
 //
+// A record also carries the unit's changes of the counter file `Rarove.ini` (identifiers
+// and receipt numbers the unit took, see CounterChange): they are written to the counter
+// file after the tables and replayed with them, so the numbering moves exactly when the
+// unit happens.
+//
 // If a writer dies at any point, the next program to open the folder replays the complete
 // records of the log in order (writing the same bytes again is harmless) and ignores a torn
 // last record: every unit is then either fully in the tables or not at all. The log header
@@ -18,6 +23,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "db/counters.h"
 
 namespace rarove::db {
 
@@ -38,8 +45,10 @@ public:
     explicit RedoLog(std::filesystem::path folder);
 
     // Appends one unit and syncs it, marked as being copied into the tables. After this
-    // returns, the unit has happened; setApplying(false) once the tables hold it.
-    void commit(const std::vector<FileWrites>& unit);
+    // returns, the unit has happened; setApplying(false) once the tables and the counter
+    // file hold it.
+    void commit(const std::vector<FileWrites>& unit,
+                const std::vector<CounterChange>& counters = {});
     // Marks the log while a committed unit is being copied into the tables (not synced:
     // after a power cut the whole log is replayed anyway).
     void setApplying(bool applying);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -672,6 +673,16 @@ bool Assessment::assessHousehold(std::int64_t householdId, HouseholdWrites* writ
     HouseholdWrites local;
     HouseholdWrites& w = writes ? *writes : local;
     bool assessed = false;
+    // Identifiers taken inside a unit that rolls back never reach the counter file: a block
+    // kept for the next households would hand them out unreserved, so it is dropped.
+    struct DropBlocksOnFailure {
+        IdPool& dues;
+        IdPool& balances;
+        int pending = std::uncaught_exceptions();
+        ~DropBlocksOnFailure() {
+            if (std::uncaught_exceptions() > pending) dues = balances = IdPool{};
+        }
+    } dropBlocks{dueIds_, balanceIds_};
     db_.transaction([&] {
         PageRecord gospodar;
         bool found = false;

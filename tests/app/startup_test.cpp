@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -175,7 +176,8 @@ TEST_F(StartupTest, SecondStartAltersNoSettingsOrCodes) {
     ASSERT_EQ(again.outcome, StartupOutcome::Ready) << again.error;
     EXPECT_EQ(count(*again.database, "CODCL.dbf"), 10);
     EXPECT_EQ(settings.text("EC1ZA"), "41");
-    EXPECT_EQ(db::CounterFile(state.dataFolder).get("Server", "IDCOD"), "11");
+    // The counter is never lowered: 11 may already be in another process's hands.
+    EXPECT_EQ(db::CounterFile(state.dataFolder).get("Server", "IDCOD"), "12");
 }
 
 // An undo identifier used only by balance snapshots or by a document without debit still
@@ -218,6 +220,67 @@ TEST_F(StartupTest, CountersAreResetPastTheLargestIdentifier) {
     EXPECT_EQ(counters.get("Server", "IDRES"), "1");
     EXPECT_EQ(counters.allocate("SERVER", "IDGOS"), "58");
     EXPECT_EQ(counters.get("Server", "IDGOS"), "59");
+}
+
+// A counter ahead of the tables (values taken by a unit that rolled back, or by a payment
+// of another process not yet committed) is never lowered; leftover temporary files of the
+// counter file are removed.
+TEST_F(StartupTest, CountersAreNeverLoweredAndLeftoverTemporaryFilesGo) {
+    prepare([&](db::Database& db) {
+        createFromSchema(db, "Chitante.dbf");
+        db.execute("INSERT INTO \"Chitante.dbf\" (IDCHIT, IDANUL) VALUES (7, 7)");
+    });
+    db::CounterFile(state.localDataFolder()).set("Server", "IDCHIT", "12");
+    db::CounterFile(state.localDataFolder()).set("Server", "IDANUL", "5");
+    writeBytes(state.localDataFolder() / "Rarove.ini.tmp999999-0", "[Server]\r\nIDCHIT=1");
+    const auto result = start();
+    ASSERT_EQ(result.outcome, StartupOutcome::Ready) << result.error;
+    db::CounterFile counters(state.dataFolder);
+    EXPECT_EQ(counters.get("Server", "IDCHIT"), "12");
+    EXPECT_EQ(counters.get("Server", "IDANUL"), "8");
+    EXPECT_FALSE(fs::exists(state.localDataFolder() / "Rarove.ini.tmp999999-0"));
+}
+
+// A table whose file holds more records than its header counts loses the uncounted ones in
+// the pack: the original file is kept beside it first, and the report says so.
+TEST_F(StartupTest, PackKeepsTheOriginalOfATableWithUncountedRecords) {
+    prepare([&](db::Database& db) {
+        createFromSchema(db, "Chitante.dbf");
+        db.transaction([&] {
+            for (int id = 1; id <= 3; ++id)
+                db.execute("INSERT INTO \"Chitante.dbf\" (IDCHIT, SATUL, ROL) VALUES (?, '', '')",
+                           {std::int64_t{id}});
+        });
+    });
+    const fs::path table = state.localDataFolder() / "Chitante.dbf";
+    std::string bytes = readBytes(table);
+    bytes[4] = 1;  // the header counts one record of the three
+    writeBytes(table, bytes);
+
+    const auto result = start();
+    ASSERT_EQ(result.outcome, StartupOutcome::Ready) << result.error;
+    EXPECT_EQ(count(*result.database, "Chitante.dbf"), 1);
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(state.localDataFolder()))
+        if (e.path().filename().string().rfind("Chitante.dbf.", 0) == 0) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string name = kept[0].filename().string();
+    EXPECT_EQ(name.size(), std::string("Chitante.dbf.dd.mm.yyyy.orig").size()) << name;
+    EXPECT_EQ(name.substr(name.size() - 5), ".orig");
+    EXPECT_EQ(readBytes(kept[0]), bytes);
+    bool reported = false;
+    for (const auto& r : reports)
+        if (r.action ==
+            "ATENTIE: Chitante.dbf avea 2 inregistrari nenumarate in antet, care nu "
+            "au fost pastrate la impachetare; fisierul original a ramas in " +
+                name)
+            reported = true;
+    EXPECT_TRUE(reported);
+    // A table whose count is right is packed without a copy.
+    EXPECT_EQ(
+        std::count_if(fs::directory_iterator(state.localDataFolder()), fs::directory_iterator(),
+                      [](const auto& e) { return e.path().extension() == ".orig"; }),
+        1);
 }
 
 // Receipt, dues and balance rows of a village nobody knows any more are deleted; village

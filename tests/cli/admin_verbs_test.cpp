@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "db/file_io.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -78,6 +79,49 @@ TEST_F(AdminVerbs, UserAddThenLoginListAndDelete) {
     EXPECT_EQ(cli({"login", "ION POP"}, "SECRET\n").status, 1);
     EXPECT_EQ(cli({"user", "list"}).out, "");
     EXPECT_EQ(cli({"user", "delete", "ION POP"}).err, "Nu prea mai aveti ce sterge...\n");
+}
+
+// A refused user add writes nothing: the texts are checked before anything is saved, and
+// s.mpg and Rarove.ini are written both or neither.
+TEST_F(AdminVerbs, RefusedUserAddLeavesAccountsAndCountersByteIdentical) {
+    const auto data = dir / "home" / "Data";
+    auto files = [&] {
+        return std::vector<std::string>{rarove::db::io::readWholeFile(data / "s.mpg"),
+                                        rarove::db::io::readWholeFile(data / "Rarove.ini")};
+    };
+    const auto before = files();
+    const std::string controlName = "Numele nu poate contine caractere de control sau \"]\"!\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } refused[] = {
+        {{"ION\n[POP]", "--role", "CASIER"}, controlName},
+        {{"ION]POP", "--role", "CASIER"}, controlName},
+        {{"ION\tPOP", "--role", "CASIER"}, controlName},
+        {{"ION\x1bPOP", "--role", "CASIER"}, controlName},
+        {{std::string(33, 'A'), "--role", "CASIER"}, "Numele are cel mult 32 de caractere!\n"},
+        {{"ION", "--role", "CASIER", "--legit", "CI\n9"},
+         "Legitimatia nu poate contine caractere de control!\n"},
+        {{"ION", "--role", "CASIER", "--seria", "T\rX"},
+         "Seria nu poate contine caractere de control!\n"},
+        {{"ION", "--role", "CASIER", "--seria", "ABCDEFGHIJK"},
+         "Seria are cel mult 10 caractere!\n"},
+        {{"ION", "--role", "CASIER", "--nr", "1\n2"},
+         "Numarul chitantei este un numar intreg de cel mult 10 cifre!\n"},
+    };
+    for (const auto& r : refused) {
+        std::vector<std::string> args = {"user", "add"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        SCOPED_TRACE(r.message);
+        const auto out = cli(args, "X\n");
+        EXPECT_EQ(out.status, 1);
+        EXPECT_EQ(out.err, r.message);
+        EXPECT_EQ(files(), before);
+    }
+    // A name of 32 characters is still taken, both files written.
+    ASSERT_EQ(cli({"user", "add", std::string(32, 'B'), "--role", "CASIER"}, "X\n").status, 0);
+    EXPECT_NE(files()[0], before[0]);
+    EXPECT_NE(files()[1].find("[" + std::string(32, 'B') + "]"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "db/dbf_bytes.h"
+#include "db/file_io.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -44,7 +45,18 @@ protected:
 
 TEST_F(SqlVerb, PrintsAHeaderAndTabSeparatedRows) {
     EXPECT_TRUE(std::filesystem::exists(home.path() / "Data" / "Gospodar.dbf"));
-    insert({"1", "Ion\tPop", "12.5", "31.03.2010"});
+    // The engine stores no control character ...
+    const auto tab = sql("INSERT INTO Gospodar (IDGOS, NUMEP) VALUES (?, ?)", {"1", "Ion\tPop"});
+    EXPECT_EQ(tab.status, 1);
+    EXPECT_EQ(tab.err,
+              "Valoarea \"Ion\\x09Pop\" contine caractere de control in campul NUMEP CHAR(20) "
+              "al tabelei Gospodar.dbf\n");
+    insert({"1", "Ion Pop", "12.5", "31.03.2010"});
+    // ... but a file written by another program may hold one: it is printed escaped.
+    const auto table = home.path() / "Data" / "Gospodar.dbf";
+    std::string bytes = rarove::db::io::readWholeFile(table);
+    bytes.replace(bytes.find("Ion Pop"), 7, "Ion\tPop");
+    rarove::db::io::replaceFileAtomically(table, bytes);
     insert({"2", "007", "-15", "NULL"});  // a negative number is a value, not an option
     insert({"-3", "Țuțu", "-0.25", "2010-01-02"});
     const auto r = sql("SELECT IDGOS, NUMEP, SUMA AS S, DATAI FROM Gospodar ORDER BY IDGOS DESC");

@@ -1,6 +1,8 @@
 // A payment commit is all or nothing: the writer is a child process that ends itself before
 // its N-th file operation, for every N, and the data folder, once opened again, holds every
-// table exactly as before the payment or exactly as after it.
+// table and the counter file exactly as before the payment or exactly as after it. The
+// numbers the payment took (IDANUL, IDCHIT, the cashier's CHIT) move with it: a commit
+// killed after taking them leaves the numbering where it was.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,11 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every table file of the folder by name.
+// Every table file of the folder, and the counter file, by name.
 std::map<std::string, std::string> tables(const fs::path& data) {
     std::map<std::string, std::string> s;
     for (const auto& e : fs::directory_iterator(data))
-        if (e.path().extension() == ".dbf")
+        if (e.path().extension() == ".dbf" || e.path().filename() == "Rarove.ini")
             s[e.path().filename().string()] = db::io::readWholeFile(e.path());
     return s;
 }
@@ -56,6 +58,7 @@ TEST(PaymentCrash, FolderHoldsAllOfThePostingOrNoneOfIt) {
     { db::Database reopened(full, dir / "work"); }
     const auto after = tables(full);
     ASSERT_NE(before, after);
+    ASSERT_NE(before.at("Rarove.ini"), after.at("Rarove.ini"));  // the numbers moved
     {
         db::Database check(full, dir / "work");
         EXPECT_EQ(db::toText(check.query("SELECT COUNT(*) FROM Chitante").rows[0][0]), "3");

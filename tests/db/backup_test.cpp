@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <climits>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "db/database.h"
+#include "db/dbf_table.h"
 #include "db/errors.h"
 #include "db/file_io.h"
 #include "support/process.h"
@@ -31,11 +36,14 @@ void writeBytes(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-// Every file of a folder and of its subfolders, by relative path.
+// Every file of a folder and of its subfolders, by relative path; the folder's lock file
+// (which backup and restore take) and the commit log are the engine's, not data.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(folder))
-        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = readBytes(e);
+        if (e.is_regular_file() && e.path().filename() != "Rarove.lck" &&
+            e.path().filename() != "Rarove.jnl")
+            files[fs::relative(e.path(), folder).string()] = readBytes(e);
     return files;
 }
 
@@ -124,6 +132,20 @@ for n in names:
 open(sys.argv[2], 'wb').write(b''.join(parts))
 )";
 
+// A dBase table of about `size` bytes: one text field, rows of sample bytes.
+std::string tableBytes(size_t size, unsigned seed) {
+    std::string bytes = DbfTable::emptyFileBytes({FieldDef{"T", FieldType::Char, 250, 0}});
+    bytes.pop_back();  // the end marker goes after the records
+    const std::string body = sampleBytes(size, seed);
+    std::uint32_t rows = 0;
+    for (size_t at = 0; at + 250 <= body.size(); at += 250, ++rows)
+        bytes += " " + body.substr(at, 250);
+    bytes.push_back(0x1A);
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + static_cast<size_t>(i)] = static_cast<char>((rows >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
 class BackupTest : public ::testing::Test {
 protected:
     test::TempDir tmp;
@@ -135,8 +157,8 @@ protected:
 
     // A data folder as an office has it, with a subfolder and an engine lock file.
     void fillOfficeFolder() {
-        writeBytes(data / "Gospodar.dbf", sampleBytes(70000, 1));
-        writeBytes(data / "Ini.dbf", sampleBytes(1000, 2));
+        writeBytes(data / "Gospodar.dbf", tableBytes(70000, 1));
+        writeBytes(data / "Ini.dbf", tableBytes(1000, 2));
         writeBytes(data / "Rarove.ini", "[CONTOR]\r\nIDGOS=17\r\n");
         fs::create_directory(data / "Arhiva");
         writeBytes(data / "Arhiva" / "vechi.dbf", "old");
@@ -181,7 +203,7 @@ TEST_F(BackupTest, EmptyFolderWritesNoArchive) {
 
 TEST_F(BackupTest, RoundTripReplacesFilesAndLeavesSubfoldersAlone) {
     fillOfficeFolder();
-    writeBytes(data / "Chitante.dbf", sampleBytes(3 * 1024 * 1024 + 17, 3));
+    writeBytes(data / "Chitante.dbf", tableBytes(3 * 1024 * 1024 + 17, 3));
     writeBytes(data / "s.mpg", sampleBytes(300, 4));
     const auto saved = snapshot(data);
 
@@ -230,8 +252,8 @@ TEST_F(BackupTest, ArchiveIsReadByAnIndependentReader) {
 TEST_F(BackupTest, ArchiveWrittenByAnIndependentWriterIsRestored) {
     const fs::path src = tmp / "src";
     fs::create_directory(src);
-    writeBytes(src / "Gospodar.dbf", sampleBytes(200000, 5));
-    writeBytes(src / "Ini.dbf", sampleBytes(1000, 6));
+    writeBytes(src / "Gospodar.dbf", tableBytes(200000, 5));
+    writeBytes(src / "Ini.dbf", tableBytes(1000, 6));
     writeBytes(src / "Rarove.ini", "[CONTOR]\r\n");
     writeBytes(data / "Vechi.dbf", "to be replaced");
     for (const char* level : {"9", "1"}) {
@@ -242,7 +264,7 @@ TEST_F(BackupTest, ArchiveWrittenByAnIndependentWriterIsRestored) {
         ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[0].name, "Data\\Gospodar.dbf");
         EXPECT_EQ(entries[0].fileName, "Gospodar.dbf");
-        EXPECT_EQ(entries[0].size, 200000u);
+        EXPECT_EQ(entries[0].size, tableBytes(200000, 5).size());
         restoreBackup(archive, data);
         EXPECT_EQ(snapshot(data), snapshot(src)) << "level " << level;
     }
@@ -295,6 +317,13 @@ std::vector<Hostile> hostileArchives() {
         {"corrupt data", two(entry("Data\\B.dbf", s, flippedBody)), "intrarea 2 (Data\\B.dbf"},
         {"not a zlib stream", two(entry("Data\\B.dbf", 3, "abcdefgh")), "deteriorate"},
         {"trailing garbage", two(entry("Data\\B.dbf", content)) + "x", "date in plus"},
+        {"name twice", two(entry("Data\\Ini.dbf", "second copy")),
+         "intrarea 2 repeta numele \"Data\\Ini.dbf\""},
+        {"name twice in another case", two(entry("Data\\INI.DBF", "second copy")), "repeta numele"},
+        {"the folder's lock file", two(entry("Data\\Rarove.lck", "x")),
+         "numele unui fisier al programului"},
+        {"the commit log", two(entry("Data\\rarove.jnl", "x")), "fisier al programului"},
+        {"the counters' lock file", two(entry("Data\\Rarove.ini.lck", "x")), "al programului"},
     };
 }
 
@@ -382,6 +411,102 @@ TEST_F(BackupTest, FailedRestoreLeavesTheOldFolder) {
         EXPECT_EQ(snapshot(data), archived);
         break;
     }
+}
+
+// A ".dbf" of the archive that is not a dBase table is refused before anything is swapped:
+// a folder restored with it would not open.
+TEST_F(BackupTest, TableThatDoesNotOpenIsRefusedAndTheFolderStaysAsItWas) {
+    fillOfficeFolder();
+    const auto before = snapshot(data);
+    for (const std::string& bad : {std::string("x"), std::string(40, '\0'), sampleBytes(900, 3)}) {
+        writeBytes(archive, le32(2) + entry("Data\\Gospodar.dbf", tableBytes(3000, 4)) +
+                                entry("Data\\Chitante.dbf", bad));
+        try {
+            restoreBackup(archive, data);
+            ADD_FAILURE() << "restored";
+        } catch (const FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("este deteriorata: Data\\Chitante.dbf nu poate fi "
+                                                 "deschisa"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(snapshot(data), before);
+        EXPECT_EQ(namesIn(tmp.path()), (std::set<std::string>{"Data", "salvare.v10"}));
+    }
+}
+
+// Two tables whose rows always add up to 100, changed together by each unit of work.
+class BackupWhileWorking : public BackupTest {
+protected:
+    void SetUp() override {
+        BackupTest::SetUp();
+        Database db(data, tmp / "work");
+        db.execute("CREATE TABLE Unu (V DECIMAL(6,0))");
+        db.execute("CREATE TABLE Doi (V DECIMAL(6,0))");
+        db.transaction([&] {
+            db.execute("INSERT INTO Unu (V) VALUES (100)");
+            db.execute("INSERT INTO Doi (V) VALUES (0)");
+        });
+    }
+    static std::int64_t total(const fs::path& folder, const fs::path& work) {
+        Database db(folder, work);
+        return std::get<std::int64_t>(
+            db.query("SELECT (SELECT SUM(V) FROM Unu) + (SELECT SUM(V) FROM Doi)").rows[0][0]);
+    }
+};
+
+// Backups taken while units of work commit all succeed, each holding whole units only.
+TEST_F(BackupWhileWorking, BackupDuringCommitsSucceedsAndRestoresAConsistentFolder) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> units{0};
+    auto worker = std::async(std::launch::async, [&] {
+        Database db(data, tmp / "work");
+        while (!stop) {
+            db.transaction([&] {
+                db.execute("UPDATE Unu SET V = V - 1");
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                db.execute("UPDATE Doi SET V = V + 1");
+            });
+            ++units;
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const fs::path copy = tmp / ("salvare" + std::to_string(i) + ".v10");
+        EXPECT_NO_THROW(writeBackup(data, copy));
+        const fs::path restored = tmp / ("restaurat" + std::to_string(i));
+        restoreBackup(copy, restored);
+        EXPECT_EQ(total(restored, tmp / "work2"), 100);
+    }
+    stop = true;
+    worker.get();
+    EXPECT_GT(units.load(), 0);
+    EXPECT_EQ(total(data, tmp / "work2"), 100);
+}
+
+// A restore waits for a unit of work in progress to finish instead of swapping the files
+// under its commit; the unit commits whole, then the archive's files come in.
+TEST_F(BackupWhileWorking, RestoreWaitsForARunningCommit) {
+    ASSERT_EQ(writeBackup(data, archive), 2u);
+    const auto archived = snapshot(data);
+    std::promise<void> started;
+    auto unit = std::async(std::launch::async, [&] {
+        Database db(data, tmp / "work");
+        db.transaction([&] {
+            db.execute("UPDATE Unu SET V = V - 40");
+            started.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            db.execute("UPDATE Doi SET V = V + 40");
+        });
+    });
+    started.get_future().wait();
+    const auto start = std::chrono::steady_clock::now();
+    restoreBackup(archive, data);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300))
+        << "the restore did not wait for the commit";
+    EXPECT_NO_THROW(unit.get());
+    EXPECT_EQ(snapshot(data), archived);
+    EXPECT_EQ(total(data, tmp / "work2"), 100);
 }
 
 }  // namespace

@@ -297,7 +297,8 @@ TEST(CounterFile, HeldLockMakesOthersWaitThenFail) {
     CounterFile counters(dir.path());
     counters.set("Server", "IDGOS", "100");
     auto holder = std::async(std::launch::async, [&dir] {
-        return test::run(test::helperPath("counter_hammer"), {"hold", dir.path().string(), "2500"});
+        return test::run(test::helperPath("counter_hammer"),
+                         {"hold", dir.path().string(), "2500", "ION POPESCU"});
     });
     std::string record = waitForHolder(dir / "Rarove.ini.lck");
 
@@ -315,7 +316,8 @@ TEST(CounterFile, HeldLockMakesOthersWaitThenFail) {
     EXPECT_GE(waited, 300);
     EXPECT_LT(waited, 2000);
 
-    // This process, waiting 200 ms: the message names the holding computer and process.
+    // This process, waiting 200 ms: the message names the holding computer, process and
+    // user.
     counters.setLockWait(200ms);
     start = Clock::now();
     try {
@@ -327,7 +329,8 @@ TEST(CounterFile, HeldLockMakesOthersWaitThenFail) {
         in >> host >> pid;
         EXPECT_EQ(std::string(e.what()),
                   "Fisierul de contoare Rarove.ini este blocat de alt utilizator (calculatorul " +
-                      host + ", procesul " + pid + "). Incercati din nou.");
+                      host + ", procesul " + pid +
+                      ", utilizatorul ION POPESCU). Incercati din nou.");
     }
     EXPECT_GE(elapsedMs(start), 200);
 
@@ -411,14 +414,34 @@ TEST(CounterFile, AbandonedLockOfAnotherComputerIsBrokenAfterTheStaleAge) {
     EXPECT_GE(elapsedMs(start), 400);
 }
 
-TEST(CounterFile, EmptyLockFileIsBrokenAfterTheStaleAge) {
+// An empty lock file nobody holds is what a process killed between creating the file and
+// writing its line leaves: it is taken over at once, whatever the stale age.
+TEST(CounterFile, EmptyLockFileNobodyHoldsIsTakenOverAtOnce) {
     test::TempDir dir;
     writeBytes(dir / "Rarove.ini.lck", "");
     CounterFile counters(dir.path());
-    counters.setStaleAfter(200ms);
-    auto start = Clock::now();
+    counters.setStaleAfter(1h);
+    counters.setLockWait(0ms);  // one attempt
     EXPECT_EQ(counters.allocate("Server", "IDGOS"), "1");
-    EXPECT_GE(elapsedMs(start), 200);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Rarove.ini.lck"));
+}
+
+// Temporary files of rewrites that a killed process never finished are removed; other
+// files are not.
+TEST(CounterFile, LeftoverTemporaryFilesAreRemoved) {
+    test::TempDir dir;
+    writeBytes(dir / "Rarove.ini", "[Server]\r\nIDGOS=5\r\n");
+    writeBytes(dir / "Rarove.ini.tmp4242-0", "[Server]\r\nIDGOS=");
+    writeBytes(dir / "RAROVE.INI.tmp17-3", "");
+    writeBytes(dir / "Rarove.ini.tmp-notours", "x");
+    writeBytes(dir / "Rarove.ini.bak", "x");
+    CounterFile counters(dir.path());
+    EXPECT_EQ(counters.removeLeftovers(), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Rarove.ini.tmp4242-0"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "RAROVE.INI.tmp17-3"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Rarove.ini.tmp-notours"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Rarove.ini.bak"));
+    EXPECT_EQ(counters.get("Server", "IDGOS"), "5");
 }
 
 }  // namespace

@@ -123,6 +123,35 @@ TEST_F(FieldValues, ValuesThatDoNotFitAreRefusedNamingTableFieldAndValue) {
     EXPECT_EQ(fileBytes("T.dbf").size(), static_cast<size_t>(32 + 6 * 32 + 1 + 1));
 }
 
+// Control characters never reach a text field: line feed, carriage return, tab, escape and
+// NUL are refused as a value that does not fit is, the message showing them by their code.
+TEST_F(FieldValues, ControlCharactersInTextsAreRefusedNamingTableAndField) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a\nb", "\"a\\x0Ab\""},
+        {"a\rb", "\"a\\x0Db\""},
+        {"a\tb", "\"a\\x09b\""},
+        {"\x1b[2J", "\"\\x1B[2J\""},
+        {std::string("a\0b", 3), "\"a\\x00b\""}};
+    for (const auto& [value, shown] : cases) {
+        SCOPED_TRACE(shown);
+        try {
+            exec("INSERT INTO T (C) VALUES (?)", {txt(value)});
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Valoarea " + shown +
+                                                 " contine caractere de control in campul C "
+                                                 "CHAR(10) al tabelei T.dbf");
+        }
+    }
+    // An update is refused the same way and leaves the row as it was.
+    exec("INSERT INTO T (C) VALUES (?)", {txt("bun")});
+    EXPECT_THROW(exec("UPDATE T SET C = ?", {txt("rau\n")}), Error);
+    EXPECT_EQ(one("SELECT C FROM T"), txt("bun"));
+    // Printable text, diacritics included, is still stored.
+    exec("UPDATE T SET C = ?", {txt("ăâîşţ ~!")});
+    EXPECT_EQ(one("SELECT C FROM T"), txt("ăâîşţ ~!"));
+}
+
 // The bytes in the file are what another dBase program expects.
 TEST_F(FieldValues, StoredBytesAreDbaseLayout) {
     exec("INSERT INTO T (C, N, M, P, R, D) VALUES (?, ?, ?, ?, ?, ?)",

@@ -48,11 +48,30 @@ void writeBytes(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
+// The files of a folder with their bytes, leaving out the lock file the engine keeps there.
 std::map<std::string, std::string> filesOf(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::directory_iterator(folder))
-        if (e.is_regular_file()) files[e.path().filename().string()] = readBytes(e.path());
+        if (e.is_regular_file() && e.path().filename() != "Rarove.lck")
+            files[e.path().filename().string()] = readBytes(e.path());
     return files;
+}
+
+// An empty dBase III table with one text field of the given name, so that a restore, which
+// checks that every table of the archive opens, accepts it.
+std::string emptyTable(const std::string& field) {
+    std::string b(32, '\0');
+    b[0] = 0x03;
+    b[1] = 110;  // last update 2010-01-01
+    b[2] = 1;
+    b[3] = 1;
+    b[8] = 65;  // header: 32 + one descriptor of 32 + terminator
+    b[10] = 11;  // record: deletion flag + 10 characters
+    std::string d(32, '\0');
+    d.replace(0, field.size(), field);
+    d[11] = 'C';
+    d[16] = 10;
+    return b + d + "\x0d\x1a";
 }
 
 QString text(const fs::path& p) {
@@ -73,7 +92,7 @@ struct BackupForm {
     explicit BackupForm(Role role = Role::Admin)
         : state(rarove::app::AppState::forProgramFolder(home.path())), form(state) {
         fs::create_directories(state.localDataFolder());
-        writeBytes(state.localDataFolder() / "Ini.dbf", std::string(1000, 'i'));
+        writeBytes(state.localDataFolder() / "Ini.dbf", emptyTable("PRIMARIA"));
         writeBytes(state.localDataFolder() / "s.mpg", std::string(100, 'a'));
         writeBytes(state.localDataFolder() / "Rarove.ini", "[CHITANTE]\nNR=7\n");
         state.user.name = "ADMIN";
@@ -115,7 +134,7 @@ TEST(BackupWindow, SaveWritesTheArchiveAndAnExistingOneIsReplacedOnlyOnDa) {
     for (const auto& e : entries)
         stored[e.fileName] = e.size;
     EXPECT_EQ(stored, (std::map<std::string, std::uint64_t>{
-                          {"Ini.dbf", 1000}, {"Rarove.ini", 16}, {"s.mpg", 100}}));
+                          {"Ini.dbf", emptyTable("PRIMARIA").size()}, {"Rarove.ini", 16}, {"s.mpg", 100}}));
     EXPECT_EQ(ProgressWindow::instance().caption(), "Salvez datele actuale...");
     EXPECT_EQ(ProgressWindow::instance().maximum(), 3);
     EXPECT_FALSE(ProgressWindow::instance().isVisible());
@@ -241,7 +260,7 @@ TEST(BackupWindow, RestoreReplacesTheLocalFolderAndEndsTheProgram) {
     BackupForm other;
     writeBytes(other.state.localDataFolder() / "s.mpg", std::string(200, 'b'));
     writeBytes(other.state.localDataFolder() / "Rarove.ini", "[CHITANTE]\nNR=99\n");
-    writeBytes(other.state.localDataFolder() / "Gospodar.dbf", std::string(3000, 'g'));
+    writeBytes(other.state.localDataFolder() / "Gospodar.dbf", emptyTable("NUMEP"));
     rarove::test::TempDir archives;
     rarove::db::writeBackup(other.state.localDataFolder(), archives / "alta.v10");
 

@@ -2,8 +2,9 @@
 //
 //   counter_hammer allocate <folder> <section> <key> <count> [<wait-ms>]
 //       allocates <count> values and prints each on its own line;
-//   counter_hammer hold <folder> <ms>
-//       takes the counter file's lock, prints "held", keeps it <ms> and exits.
+//   counter_hammer hold <folder> <ms> [<user>]
+//       takes the counter file's lock (as the program user <user>), prints "held", keeps
+//       it <ms> and exits.
 //
 // Exit status: 0 done, 2 wrong arguments, 3 LockedError, 4 any other error (the
 // message on standard error).
@@ -15,6 +16,7 @@
 
 #include "db/counters.h"
 #include "db/errors.h"
+#include "db/lock_file.h"
 
 int main(int argc, char** argv) {
     using namespace rarove::db;
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             return 0;
         }
-        if (mode == "hold" && argc == 4) {
+        if (mode == "hold" && (argc == 4 || argc == 5)) {
+            if (argc == 5) setLockHolderUser(argv[4]);
             CounterFile counters(argv[2]);
             long ms = std::stol(argv[3]);
             counters.update([&](IniFile&) {
@@ -52,6 +55,6 @@ int main(int argc, char** argv) {
         return 4;
     }
     std::cerr << "usage: counter_hammer allocate <folder> <section> <key> <count> [<wait-ms>]\n"
-                 "       counter_hammer hold <folder> <ms>\n";
+                 "       counter_hammer hold <folder> <ms> [<user>]\n";
     return 2;
 }

@@ -272,6 +272,25 @@ TEST_F(AssessmentDb, VillageRunRefusesHouseholdsWithoutRoll) {
     EXPECT_THROW(assessment.assessHousehold(99), db::Error);
 }
 
+// A household whose unit fails after taking a block of identifiers leaves the counters as
+// they were; the block is not used by the next households either, so the counter file stays
+// ahead of every identifier written.
+TEST_F(AssessmentDb, FailedHouseholdDropsItsIdentifierBlock) {
+    household(1, "LUNCA", "12", "POPA ION");
+    settings.set("EC1ZA", "9999");
+    db->execute("INSERT INTO Pag1 (IDGOS, L1A) VALUES (1, 500)");  // a tax of 4 999 500 lei
+    household(3, "LUNCA", "13", "STAN VASILE");
+    const auto before = counters->get("Server", "IDDAT");
+    Assessment assessment(*db, *counters, settings);
+    assessment.setIdentifierBlock(1000);
+    EXPECT_THROW(assessment.assessHousehold(1), db::Error);
+    EXPECT_EQ(counters->get("Server", "IDDAT"), before);
+    ASSERT_TRUE(assessment.assessHousehold(3));
+    const auto largest = rows(*db, "SELECT MAX(IDDAT) FROM Datorii");
+    ASSERT_EQ(largest.size(), 1u);
+    EXPECT_GT(std::stoll(counters->get("Server", "IDDAT").value()), std::stoll(largest[0]));
+}
+
 TEST(DemoCommune, ReassessingAnUnchangedCommuneWritesNothing) {
     TempDir dir;
     app::MemoryRegistry registry;
