@@ -14,5 +14,6 @@ if [ ! -f "$HOME_DIR/Data/Gospodar.dbf" ]; then
   echo "Creating a demo commune in $HOME_DIR ..."
   ./build/rarove-cli --home "$HOME_DIR" demo --households 600 --villages 5 --seed 2010
 fi
-echo "Program folder: $HOME_DIR (data folder $HOME_DIR/Data); log in as ADMIN, password 123"
+echo "Program folder: $HOME_DIR (data folder $HOME_DIR/Data)"
+echo "Demo users: ADMIN, password 123 (administrator); CASIER, password 1234 (cashier, receipt series DM)"
 exec ./build/rarove --home "$HOME_DIR" "$@"

@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6svg6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libqt6printsupport6 libqt6svg6 libgl-dev
   libsqlite3-dev zlib1g-dev libxlsxwriter-dev libzip-dev libpugixml-dev libsodium-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

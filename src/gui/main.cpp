@@ -18,6 +18,8 @@
 #include "gui/collect/collect_command.h"
 #include "gui/collect/receipt_printer.h"
 #include "gui/register/register_command.h"
+#include "gui/widgets/fit_to_screen.h"
+#include "gui/widgets/window_habits.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
     if (!instance.claim()) return 0;
 
     rarove::gui::installHints(app);
+    rarove::gui::installWindowHabits(app);
 
     std::optional<std::filesystem::path> home;
     if (parser.isSet(homeOption))
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
 
     rarove::gui::StartupWindow startup(programFolder, rarove::app::openRegistry());
     rarove::gui::MainWindow mainWindow(startup.state());
+    rarove::gui::setMainStrip(&mainWindow);
     startup.setMainForm(&mainWindow);
     rarove::gui::AdministrationWindow administration(startup.state(), startup.settings(),
                                                      startup.registry());

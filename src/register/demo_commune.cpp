@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/accounts.h"
 #include "app/app_state.h"
 #include "app/registry.h"
 #include "app/settings.h"
@@ -73,6 +74,21 @@ constexpr std::array<std::array<int, 4>, 6> kZoneRankCoef = {{{260, 250, 240, 23
 
 std::string zoneRankKey(char zone, int rank) {
     return std::string(1, zone) + "R" + std::to_string(rank);
+}
+
+// The municipality's identity, printed in the headers of receipts and documents.
+void setIdentity(app::Settings& s, const std::string& centre) {
+    const std::pair<const char*, std::string> texts[] = {
+        {"PrimariaLab", "PRIMARIA COMUNEI " + centre},
+        {"JudetulLab", "BRASOV"},
+        {"PrimarLab", "ION POPESCU"},
+        {"ContabilLab", "MARIA IONESCU"},
+        {"LocalitateaLab", centre},
+        {"CUILab", std::string(kDemoFiscalCode)},
+    };
+    for (const auto& [name, value] : texts)
+        if (!s.set(app::kMainForm, name, value))
+            throw std::logic_error(std::string("setare necunoscuta: ") + name);
 }
 
 void setRates(app::Settings& s) {
@@ -246,6 +262,7 @@ DemoResult generateDemoCommune(db::Database& db, db::CounterFile& counters, app:
     Rng rng(options.seed);
     DemoResult result;
     setRates(settings);
+    setIdentity(settings, demoVillageNames(options.villages).front());
     settings.save(db, counters);
 
     // Localities: the commune's centre in zone A, the other villages further out.
@@ -533,6 +550,18 @@ DemoResult createDemoCommune(const std::filesystem::path& home, app::Registry& r
     db::Database& db = *started.database;
     db::CounterFile counters(state.dataFolder);
     DemoResult result = generateDemoCommune(db, counters, settings, options);
+    // The demo's users: an administrator and a cashier with a receipt series, unless the
+    // folder already has accounts.
+    if (app::readAccounts(state.dataFolder).empty()) {
+        std::vector<app::Account> accounts;
+        for (const auto& user : kDemoUsers)
+            accounts.push_back({std::string(user.name),
+                                app::StoredPassword::fromClearText(std::string(user.password)),
+                                user.role, std::string(user.identityDocument)});
+        app::writeAccounts(state.dataFolder, accounts);
+        for (const auto& user : kDemoUsers)
+            if (!user.receiptSeries.empty()) counters.set(user.name, "SERIA", user.receiptSeries);
+    }
     if (options.assess) {
         Assessment assessment(db, counters, settings);
         assessment.setIdentifierBlock(160 * 64);

@@ -27,6 +27,7 @@
 #include "gui/app/locality_dialog.h"
 #include "gui/app/user_dialog.h"
 #include "gui_events.h"
+#include "screen_fit.h"
 #include "shell_support.h"
 #include "support/temp_dir.h"
 
@@ -232,6 +233,19 @@ TEST(AdministrationWindow, ServerFolderChangeEndsTheProgramOnlyWhenTheFolderIsCo
 
 // Pictures of every page and of the two dialogs, for looking at them: set
 // RAROVE_SCREENSHOT_DIR to a folder. Without it the test is skipped.
+TEST(AdministrationWindow, FitsASmallScreenOnEveryPage) {
+    AdminForm f;
+    f.open();
+    QListWidget* list = f.form->pageList();
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::UserRole).toInt() < 0) continue;
+        SCOPED_TRACE(list->item(i)->text().toStdString());
+        list->setCurrentRow(i);
+        QApplication::processEvents();
+        rarove::test::expectFitsScreen(f.form.get());
+    }
+}
+
 TEST(AdministrationWindow, Screenshots) {
     const QString folder = qEnvironmentVariable("RAROVE_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "RAROVE_SCREENSHOT_DIR is not set";

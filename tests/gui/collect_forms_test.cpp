@@ -4,8 +4,10 @@
 // balances changed meanwhile.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include "gui/collect/receipt_history_window.h"
 #include "gui/widgets/vehicle_details_window.h"
 #include "gui_events.h"
+#include "screen_fit.h"
 #include "shell_support.h"
 
 namespace {
@@ -75,12 +78,16 @@ protected:
     }
     QString label(const char* name) { return child<QLabel>(form.get(), name)->text(); }
 
-    // Chooses POP ION by typing the first letter of his name in the name chooser, then sets
-    // the calculation date to 31 March 2010.
+    // Chooses POP ION by typing the first letter of his name in the name chooser and Enter,
+    // then sets the calculation date to 31 March 2010.
     void choosePopIon() {
         auto* name = child<QComboBox>(form.get(), "NumeCombo");
         name->setFocus();
         test::typeText(name, "P");
+        pressKey(form.get(), Qt::Key_Return);
+        // The offscreen platform makes the name list an active window of its own.
+        form->activateWindow();
+        QApplication::processEvents();
         ASSERT_EQ(name->currentText(), "POP ION  rol: 7");
         ASSERT_EQ(child<QComboBox>(form.get(), "RolCombo")->currentText(), "7");
         child<QDateEdit>(form.get(), "DataCalc")->setDate(QDate(2010, 3, 31));
@@ -195,6 +202,97 @@ TEST_F(CollectFormsTest, ServesOneTaxpayerFromTheKeyboard) {
     // The account was computed again on the new balances.
     EXPECT_EQ(form->account()->taxes[0].DEPLATA, 929);
     EXPECT_EQ(label("ValoareaIncasata"), "0");
+}
+
+TEST_F(CollectFormsTest, FitsASmallScreen) {
+    form->hide();
+    form->show();
+    QApplication::processEvents();
+    test::expectFitsScreen(form.get());
+}
+
+TEST_F(CollectFormsTest, RollAndNameChoosersFindWhatIsTyped) {
+    database->execute(
+        "INSERT INTO Gospodar (IDGOS, SATUL, ROL, NUMEP, CNP, ADRESA, TIP, NOTAX) VALUES "
+        "(3, 'DEAL', '102', 'POPESCU MARIN', '', 'Str. 3', 'FIZICA', 'NU'), "
+        "(4, 'DEAL', '10', 'POPESCU MIHAI', '', 'Str. 4', 'FIZICA', 'NU'), "
+        "(5, 'DEAL', '11', 'POPESCU ANA', '', 'Str. 5', 'FIZICA', 'NU')");
+    form->prepare();
+    ASSERT_EQ(form->household()->id, 2);  // ALBU ANA, first by name
+    auto listed = [](QComboBox* box) {
+        QStringList rows;
+        auto* model = box->completer()->completionModel();
+        for (int r = 0; r < model->rowCount(); ++r)
+            rows << model->index(r, 0).data().toString();
+        return rows;
+    };
+
+    // The roll box lists the rolls starting with what is typed, as numbers; the text stays as
+    // typed and Enter takes exactly the roll typed.
+    auto* rol = child<QComboBox>(form.get(), "RolCombo");
+    rol->setFocus();
+    test::typeText(rol, "1");
+    EXPECT_EQ(rol->currentText(), "1");
+    EXPECT_TRUE(rol->completer()->popup()->isVisible());
+    EXPECT_EQ(listed(rol), (QStringList{"10", "11", "102"}));
+    test::typeText(rol, "0");
+    EXPECT_EQ(rol->currentText(), "10");
+    EXPECT_EQ(listed(rol), (QStringList{"10", "102"}));
+    EXPECT_EQ(form->household()->id, 2);  // nothing chosen while typing
+    pressKey(form.get(), Qt::Key_Return);
+    EXPECT_EQ(form->household()->id, 4);
+    EXPECT_EQ(rol->currentText(), "10");
+    EXPECT_EQ(child<QComboBox>(form.get(), "NumeCombo")->currentText(), "POPESCU MIHAI  rol: 10");
+
+    // A roll that does not exist brings back the roll chosen.
+    rol->setFocus();
+    test::clearByKeys(rol);
+    test::typeText(rol, "99");
+    pressKey(form.get(), Qt::Key_Return);
+    EXPECT_EQ(form->household()->id, 4);
+    EXPECT_EQ(rol->currentText(), "10");
+
+    // A name with a space narrows the list; Enter takes its first household.
+    auto* name = child<QComboBox>(form.get(), "NumeCombo");
+    name->setFocus();
+    test::clearByKeys(name);
+    test::typeText(name, "popescu m");
+    EXPECT_EQ(name->currentText(), "popescu m");
+    EXPECT_EQ(listed(name), (QStringList{"POPESCU MARIN  rol: 102", "POPESCU MIHAI  rol: 10"}));
+    pressKey(form.get(), Qt::Key_Return);
+    EXPECT_EQ(form->household()->id, 3);
+    EXPECT_EQ(name->currentText(), "POPESCU MARIN  rol: 102");
+    EXPECT_EQ(rol->currentText(), "102");
+}
+
+TEST_F(CollectFormsTest, ASeparatorInAchitaIsRefusedAndTheCellKeepsItsAmount) {
+    choosePopIon();
+    auto* taxes = form->grid(Grid::Taxes);
+    taxes->setFocus();
+    typeAtFocus(form.get(), "300");
+    enter(form.get());
+    ASSERT_EQ(form->account()->taxes[0].ACHITAT, 300);
+    taxes->setCurrentIndex(taxes->model()->index(0, taxes->accountModel()->enteredColumn()));
+
+    // "1,5" then Enter: the comma is refused at once, the 5 that follows goes with it.
+    for (const QString& separator : {QStringLiteral(","), QStringLiteral(".")}) {
+        SCOPED_TRACE(separator.toStdString());
+        taxes->setFocus();
+        for (const QString& typed : {QStringLiteral("1"), separator, QStringLiteral("5")}) {
+            QWidget* target = form->focusWidget();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(target, &press);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(gui::BalloonHint::instance().isVisible());
+        EXPECT_EQ(gui::BalloonHint::instance().text(),
+                  "Sumele se introduc in lei, fara subdiviziuni!");
+        enter(form.get());
+        EXPECT_EQ(form->account()->taxes[0].ACHITAT, 300);
+        EXPECT_EQ(label("ValoareaIncasata"), "300");
+        taxes->setCurrentIndex(taxes->model()->index(0, taxes->accountModel()->enteredColumn()));
+        gui::BalloonHint::instance().hide();
+    }
 }
 
 TEST_F(CollectFormsTest, TypedAndDoubleClickedAmountsGoThroughTheAccount) {

@@ -295,6 +295,24 @@ TEST(MainWindow, FunctionKeysAndEscape) {
     EXPECT_EQ(ending, 2);
 }
 
+TEST(MainWindow, EnterOnAButtonPressesIt) {
+    MainForm m({account("ADMIN", "123", Role::Admin)});
+    int payments = 0;
+    m.form.setCommand(Command::Incasari, [&] { ++payments; });
+    m.login("ADMIN", "123");
+    ASSERT_TRUE(m.form.loggedIn());
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        m.button("BIncasari")->setFocus();
+        pressKey(&m.form, key);
+    }
+    EXPECT_EQ(payments, 3);
+    // Enter on "Utilitare" opens its menu as a click does.
+    m.button("BUtilitare")->setFocus();
+    pressKey(&m.form, Qt::Key_Return);
+    EXPECT_TRUE(m.form.utilitiesMenu()->isVisible());
+    m.form.utilitiesMenu()->hide();
+}
+
 TEST(MainWindow, OwnAccountComplainsThenSavesTwiceInOneLogin) {
     MainForm m({account("ADMIN", "123", Role::Admin), account("ANA", "1", Role::Casier)});
     m.login("ANA", "1");

@@ -21,6 +21,7 @@
 #include "collect/receipt_fixture.h"
 #include "db/database.h"
 #include "gui/app/balloon.h"
+#include "gui/widgets/grid_keys.h"
 #include "gui_events.h"
 #include "shell_support.h"
 #include "support/temp_dir.h"
@@ -158,6 +159,35 @@ TEST_F(HistoryFormsTest, ShowsTheHouseholdsDocumentsAndTheLinesOfTheSelectedOne)
     EXPECT_EQ(form->selectedDocument(), 2);
     EXPECT_EQ(column(lines, 0), QStringList{"Amenzi"});
     EXPECT_EQ(column(lines, 7), QStringList{"100"});
+}
+
+TEST_F(HistoryFormsTest, TabLeavesTheGridForTheButtonsAndTheCurrentCellIsFramed) {
+    auto form = openHistory(Role::Casier);
+    form->setReceiptPrinter([](std::int64_t) {});
+    auto* docs = form->documents();
+    ASSERT_EQ(form->focusWidget(), docs);
+    auto frameAt = [docs] {
+        const QImage shot = docs->viewport()->grab().toImage();
+        const QRect cell = docs->visualRect(docs->currentIndex());
+        return shot.pixelColor(cell.left() + 1, cell.center().y()) == gui::gridFocusColor();
+    };
+    EXPECT_TRUE(frameAt());
+
+    QStringList reached;
+    for (int i = 0; i < 4; ++i) {
+        pressKey(form.get(), Qt::Key_Tab);
+        reached << form->focusWidget()->objectName();
+    }
+    EXPECT_EQ(reached, (QStringList{"Modifica", "Listeaza", "Anuleaza", "Inchide"}));
+    EXPECT_FALSE(frameAt());  // only the focused grid marks its cell
+
+    for (int i = 0; i < 4; ++i)
+        pressKey(form.get(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(form->focusWidget(), docs);
+    // The arrows still move between the rows.
+    pressKey(form.get(), Qt::Key_Down);
+    EXPECT_EQ(form->selectedDocument(), 2);
+    EXPECT_TRUE(frameAt());
 }
 
 TEST_F(HistoryFormsTest, ListeazaPrintsTheSelectedDocumentOnlyWithAPrinter) {

@@ -26,6 +26,7 @@
 #include "gui_events.h"
 #include "register/households.h"
 #include "register/pages.h"
+#include "screen_fit.h"
 #include "shell_support.h"
 #include "support/temp_dir.h"
 
@@ -192,6 +193,41 @@ TEST_F(RegisterFormsTest, TypingANamePrefixSelectsTheFirstMatchingHousehold) {
     auto* name = child<QLineEdit>("CapGosp");
     typeText(name, "QQ");
     EXPECT_EQ(form->current()->name, "ZAMFIR DAN");
+}
+
+TEST_F(RegisterFormsTest, FitsASmallScreenOnEveryPage) {
+    add("ALUNIS", "1", "POPA ANDREI");
+    openForm();
+    for (int entry : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+        SCOPED_TRACE(entry);
+        navigateTo(entry);
+        QApplication::processEvents();
+        test::expectFitsScreen(form.get());
+    }
+}
+
+TEST_F(RegisterFormsTest, TypingFastInTheNameBoxEndsWithExactlyTheTypedText) {
+    add("ALUNIS", "1", "POPA ANDREI");
+    add("ALUNIS", "2", "POPESCU ION");
+    add("BRAZI", "3", "POPOVICI DAN");
+    add("BRAZI", "4", "POP VASILE");
+    openForm();
+    form->activateWindow();
+    auto* village = child<QComboBox>("SatCombo");
+    ASSERT_EQ(village->currentIndex(), -1);
+    auto* name = child<QLineEdit>("CapGosp");
+    name->setFocus();
+    // Every key and whatever it sets going is handled before the next one comes.
+    for (const QChar c : QStringLiteral("POPOVICI DAN")) {
+        typeText(name, QString(c));
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(name->text(), "POPOVICI DAN");
+    EXPECT_EQ(village->currentIndex(), -1);
+    ASSERT_NE(form->current(), nullptr);
+    EXPECT_EQ(form->current()->name, "POPOVICI DAN");
+    EXPECT_EQ(child<QLineEdit>("ROLEd")->text(), "3");
 }
 
 TEST_F(RegisterFormsTest, LeavingAnEditedPageAsksAndEachAnswerIsHonoured) {

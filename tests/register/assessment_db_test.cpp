@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/accounts.h"
 #include "app/app_state.h"
 #include "app/registry.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/validators.h"
 #include "db/counters.h"
 #include "db/database.h"
 #include "register/assessment.h"
@@ -309,6 +311,19 @@ TEST(DemoCommune, ReassessingAnUnchangedCommuneWritesNothing) {
               std::vector<std::string>{"4410|4410"});
     EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM SoldCalc"), std::vector<std::string>{"120"});
     EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM DefZone"), std::vector<std::string>{"3"});
+    // Full headers on what the demo prints, and users to log in with.
+    {
+        app::Settings identity;
+        identity.loadTable(*db);
+        EXPECT_EQ(identity.text("PrimariaLab"), "PRIMARIA COMUNEI VALEA MARE");
+        for (const char* name : {"JudetulLab", "PrimarLab", "ContabilLab", "LocalitateaLab"})
+            EXPECT_FALSE(identity.text(name).empty()) << name;
+        EXPECT_TRUE(app::isValidFiscalCode(identity.text("CUILab")));
+        const auto accounts = app::readAccounts(db->dataFolder());
+        ASSERT_EQ(accounts.size(), 2u);
+        EXPECT_TRUE(app::login(db->dataFolder(), "CASIER", "1234").ok);
+        EXPECT_EQ(db::CounterFile(db->dataFolder()).get("CASIER", "SERIA"), "DM");
+    }
     // Some tax is due and some reduction granted: the rates reached the assessment.
     EXPECT_EQ(rows(*db, "SELECT SUM(SUMA) > 0, SUM(REDUC) > 0 FROM SoldCalc"),
               std::vector<std::string>{"1|1"});

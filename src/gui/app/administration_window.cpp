@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -38,14 +39,12 @@
 #include "gui/app/message_dialog.h"
 #include "gui/app/progress_window.h"
 #include "gui/app/user_dialog.h"
+#include "gui/widgets/fit_to_screen.h"
+#include "gui/widgets/form_widgets.h"
 
 namespace rarove::gui {
 
 namespace {
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 constexpr int kRateWidth = 86;
 constexpr int kTextWidth = 340;
@@ -258,15 +257,13 @@ AdministrationWindow::~AdministrationWindow() = default;
 // ---- pages ----------------------------------------------------------------
 
 QLineEdit* AdministrationWindow::makeEdit(const app::SettingDef& def, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
+    const bool numeric = app::isNumericSetting(def.form, def.name);
+    // Rates take "," and "." alike as the decimal point.
+    QLineEdit* edit =
+        numeric ? new NumericEdit(app::kSettingWholeDigits, app::kSettingFractionDigits, parent)
+                : new QLineEdit(parent);
     edit->setObjectName(QString::fromStdString(def.name));
-    if (app::isNumericSetting(def.form, def.name)) {
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("\\d{0,%1}(\\.\\d{0,%2})?")
-                                   .arg(app::kSettingWholeDigits)
-                                   .arg(app::kSettingFractionDigits)),
-            edit));
-        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (numeric) {
         edit->setFixedWidth(kRateWidth);
     } else {
         edit->setMaxLength(40);
@@ -352,7 +349,8 @@ void AdministrationWindow::buildPages() {
             item->setData(Qt::UserRole, -1);
             continue;
         }
-        item->setData(Qt::UserRole, Pages_->addWidget(e.page));
+        // A page taller than the screen scrolls; the buttons under the pages stay in view.
+        item->setData(Qt::UserRole, Pages_->addWidget(scrollingBody(e.page, Pages_)));
         item->setText(QStringLiteral("   ") + e.text);
     }
     Pagini_->setSpacing(2);

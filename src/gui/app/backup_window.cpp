@@ -1,5 +1,6 @@
 #include "gui/app/backup_window.h"
 
+#include <QDate>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -146,6 +147,17 @@ QString BackupWindow::askArchivePath(QWidget* parent, PathDialog dialog) {
     d.setOption(QFileDialog::DontConfirmOverwrite);
     d.setNameFilter(QStringLiteral("Arhiva taxe si impozite 2010 (*.v10)"));
     d.setDefaultSuffix(qs(app::kBackupExtension).mid(1));
+    if (save) {
+        // The name the automatic backup would take today in the folder shown.
+        const QDate today = QDate::currentDate();
+        const std::chrono::year_month_day day{
+            std::chrono::year(today.year()),
+            std::chrono::month(static_cast<unsigned>(today.month())),
+            std::chrono::day(static_cast<unsigned>(today.day()))};
+        const fs::path folder = pathOf(d.directory().absolutePath());
+        d.selectFile(
+            QString::fromStdString(app::automaticBackupPath(folder, day).filename().string()));
+    }
     if (d.exec() != QDialog::Accepted) return {};
     return d.selectedFiles().value(0);
 }
@@ -197,7 +209,8 @@ void BackupWindow::onRestoreClicked() {
     {
         ProgressScope progress(this, QStringLiteral("Restaurez baza de date..."), 0);
         try {
-            db::restoreBackup(archive, state_.localDataFolder(), followOn(progress.progressWindow()));
+            db::restoreBackup(archive, state_.localDataFolder(),
+                              followOn(progress.progressWindow()));
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
         }

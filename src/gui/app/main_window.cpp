@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -142,6 +143,10 @@ MainWindow::MainWindow(app::AppState& state, QWidget* parent) : QWidget(parent),
 
     buildMenus();
     form5_ = new OwnAccountDialog(this);
+
+    // Enter on a focused button presses it, as Space does.
+    for (auto* b : findChildren<QPushButton*>())
+        if (b->window() == this) b->setAutoDefault(true);
 
     menuRow_->hide();
     EditNume_->setFocus(Qt::OtherFocusReason);

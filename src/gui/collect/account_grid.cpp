@@ -186,6 +186,11 @@ QWidget* EnteredAmountDelegate::createEditor(QWidget* parent, const QStyleOption
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,6}")), edit));
+    // A separator drops the entry: the cell keeps the amount it had.
+    auto* self = const_cast<EnteredAmountDelegate*>(this);
+    takeWholeLeiOnly(edit, [self, edit] {
+        emit self->closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
+    });
     return edit;
 }
 
@@ -200,6 +205,7 @@ AccountGridView::AccountGridView(AccountGridModel* model, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(false);
+    takeWholeLeiOnly(this);
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setVisible(false);
     horizontalHeader()->setHighlightSections(false);

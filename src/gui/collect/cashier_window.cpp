@@ -26,6 +26,7 @@
 #include "gui/collect/posting_confirmation_dialog.h"
 #include "gui/collect/receipt_history_window.h"
 #include "gui/collect/without_debit_window.h"
+#include "gui/widgets/chooser_combo.h"
 #include "gui/widgets/vehicle_details_window.h"
 #include "register/vehicles.h"
 
@@ -101,12 +102,12 @@ CashierWindow::CashierWindow(app::AppState& state, app::Settings& settings, db::
     SatCombo_->setMinimumWidth(160);
     head->addWidget(SatCombo_, 1, 0);
     head->addWidget(boldLabel(QStringLiteral("Nume si prenume"), this), 0, 1);
-    NumeCombo_ = new QComboBox(this);
+    NumeCombo_ = new ChooserCombo(this);
     NumeCombo_->setObjectName(QStringLiteral("NumeCombo"));
     NumeCombo_->setMinimumWidth(300);
     head->addWidget(NumeCombo_, 1, 1);
     head->addWidget(boldLabel(QStringLiteral("Numar de ROL"), this), 0, 2);
-    RolCombo_ = new QComboBox(this);
+    RolCombo_ = new ChooserCombo(this);
     RolCombo_->setObjectName(QStringLiteral("RolCombo"));
     RolCombo_->setMinimumWidth(90);
     head->addWidget(RolCombo_, 1, 2);
@@ -295,14 +296,14 @@ void CashierWindow::onVillageChanged() {
     {
         const QSignalBlocker b1(NumeCombo_);
         const QSignalBlocker b2(RolCombo_);
-        NumeCombo_->clear();
-        RolCombo_->clear();
+        QStringList names, rolls;
         for (const auto& h : inVillage_) {
-            NumeCombo_->addItem(qs(h.name + "  rol: " + h.rol));
-            RolCombo_->addItem(qs(h.rol));
+            names << qs(h.name + "  rol: " + h.rol);
+            rolls << qs(h.rol);
         }
-        NumeCombo_->setCurrentIndex(inVillage_.empty() ? -1 : 0);
-        RolCombo_->setCurrentIndex(inVillage_.empty() ? -1 : 0);
+        const int first = inVillage_.empty() ? -1 : 0;
+        NumeCombo_->setEntries(names, first);
+        RolCombo_->setEntries(rolls, first, &ChooserCombo::numericLess);
     }
     showHousehold(inVillage_.empty() ? std::nullopt : std::optional<std::size_t>(0));
 }

@@ -32,6 +32,7 @@ class CounterFile;
 namespace rarove::gui {
 
 class AccountGridModel;
+class ChooserCombo;
 class AccountGridView;
 
 class CashierWindow : public FormDialog {
@@ -96,8 +97,8 @@ private:
     std::function<void()> pendingChange_;
 
     QComboBox* SatCombo_;
-    QComboBox* NumeCombo_;
-    QComboBox* RolCombo_;
+    ChooserCombo* NumeCombo_;
+    ChooserCombo* RolCombo_;
     QDateEdit* DataCalc_;
     QLabel* Cnp_;
     QLabel* Tip_;

@@ -8,6 +8,8 @@
 #include "app/settings.h"
 #include "gui/app/message_dialog.h"
 #include "gui/collect/receipt_page.h"
+#include "gui/widgets/form_widgets.h"
+#include "gui/widgets/print_preview.h"
 
 namespace rarove::gui {
 
@@ -39,6 +41,11 @@ bool printReceipt(const collect::ReceiptData& data, bool preview, QWidget* paren
         // The preview prints on the same printer when asked to.
         QPrintPreviewDialog dialog(printer, parent);
         dialog.setWindowTitle(QString::fromLatin1(collect::kReceiptTitle));
+        setUpPreview(dialog,
+                     QStringLiteral("chitanta_%1_%2.pdf").arg(qs(data.series), qs(data.number)),
+                     [&](const QString& path) {
+                         guarded(&dialog, [&] { saveReceiptPdf(data, path.toStdString()); });
+                     });
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [&](QPrinter* target) {
                              if (!paintReceipt(*target, data)) printed = false;

@@ -51,6 +51,7 @@ TaxLineDetailsDialog::TaxLineDetailsDialog(collect::Posting& posting, std::strin
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("-?[0-9]{0,9}")), edit));
+        takeWholeLeiOnly(edit);
         if (line != posting_.lines.end()) edit->setText(QString::number((*line).*kFields[i].line));
         grid->addWidget(edit, 2, i);
         fields_[i] = edit;

@@ -154,7 +154,7 @@ WithoutDebitWindow::WithoutDebitWindow(db::Database& db, db::CounterFile& counte
     Contul_->setInsertPolicy(QComboBox::NoInsert);
     Contul_->lineEdit()->setMaxLength(static_cast<int>(collect::kWithoutDebitGroupChars));
     Detalii_ = textEdit(this, QStringLiteral("Detalii"), collect::kWithoutDebitDetailsChars, false);
-    Suma_ = new NumericEdit(collect::kWithoutDebitSumDigits, 0, this);
+    Suma_ = NumericEdit::wholeLei(collect::kWithoutDebitSumDigits, this);
     Suma_->setObjectName(qs(WithoutDebitControl::Sum));
     auto* sumRow = new QHBoxLayout;
     sumRow->setSpacing(6);

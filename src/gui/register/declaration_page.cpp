@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "db/schema.h"
+#include "gui/widgets/fit_to_screen.h"
 #include "gui/widgets/form_widgets.h"
 
 namespace rarove::gui {
@@ -555,7 +557,8 @@ DeclarationPage::DeclarationPage(int page, QWidget* parent) : QWidget(parent), p
     extra_->setSpacing(6);
     body->addLayout(extra_);
     body->addStretch(1);
-    root->addWidget(bodyHost, 1);
+    // A page taller than the screen scrolls; its save and discard buttons stay in view.
+    root->addWidget(scrollingBody(bodyHost, this), 1);
 
     modi_ = new QFrame(this);
     modi_->setObjectName(QStringLiteral("Modi%1").arg(page));

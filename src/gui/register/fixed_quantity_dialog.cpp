@@ -39,7 +39,7 @@ FixedQuantityDialog::FixedQuantityDialog(QWidget* parent) : FormDialog(parent) {
     Taxa_->setMinimumWidth(220);
     TaxaLabel_->setBuddy(Taxa_);
     ValoareLabel_ = new QLabel(this);
-    Valoare_ = new NumericEdit(kAmountDigits, 0, this);
+    Valoare_ = NumericEdit::wholeLei(kAmountDigits, this);
     Valoare_->setObjectName(QStringLiteral("Valoare"));
     ValoareLabel_->setBuddy(Valoare_);
     grid->addWidget(TaxaLabel_, 0, 0, Qt::AlignRight | Qt::AlignVCenter);

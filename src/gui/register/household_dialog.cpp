@@ -108,7 +108,7 @@ HouseholdDialog::HouseholdDialog(QWidget* parent) : FormDialog(parent) {
     SCAUTO_->setObjectName(QStringLiteral("SCAUTO"));
     SCTI_ = new QCheckBox(QStringLiteral("Teren intravilan"), exemptions);
     SCTI_->setObjectName(QStringLiteral("SCTI"));
-    SCTE_ = new NumericEdit(6, 0, exemptions);
+    SCTE_ = NumericEdit::wholeLei(6, exemptions);
     SCTE_->setObjectName(QStringLiteral("SCTE"));
     ex->addWidget(SCCLAD_, 0, 0);
     ex->addWidget(SCCC_, 0, 1);

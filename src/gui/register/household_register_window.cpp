@@ -517,7 +517,8 @@ void HouseholdRegisterWindow::onVillageChanged(FilterSource source) {
                 }
             }
             if (const reg::Household* h = current()) {
-                if (ROLEd_->text() != qs(h->rol)) ROLEd_->setText(qs(h->rol));
+                if (ROLEd_->text() != qs(h->rol) && !ROLEd_->hasFocus())
+                    ROLEd_->setText(qs(h->rol));
             }
         }
         next = pendingFilter_;
@@ -550,6 +551,12 @@ void HouseholdRegisterWindow::GxAfterScroll() {
 void HouseholdRegisterWindow::GxRefresh() {
     const reg::Household* h = current();
     if (!h) return;
+    // While a search box is typed into, the record moves because of it: the selectors keep
+    // exactly what is typed (and the village filter stays as chosen).
+    if (CapGosp_->hasFocus() || ROLEd_->hasFocus()) {
+        showCurrent();
+        return;
+    }
     const QSignalBlocker b1(SatCombo_), b2(CapGosp_), b3(ROLEd_);
     SatCombo_->setCurrentIndex(SatCombo_->findText(qs(h->village)));
     CapGosp_->setText(qs(h->name));
@@ -632,8 +639,8 @@ void HouseholdRegisterWindow::onDeleteHouseholdClicked() {
     std::optional<std::int64_t> next;
     const bool done = guarded(this, [&] {
         ProgressScope progress(this, qs(reg::kDeleteProgress), 100);
-        next = register_.remove(doomed.id, view,
-                                [&](int percent) { progress.progressWindow().setPosition(percent); });
+        next = register_.remove(
+            doomed.id, view, [&](int percent) { progress.progressWindow().setPosition(percent); });
     });
     if (!done) return;
     {

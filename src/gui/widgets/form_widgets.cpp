@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <exception>
@@ -30,6 +32,91 @@ NumericEdit::NumericEdit(int wholeDigits, int fractionDigits, QWidget* parent)
     setMaxLength(chars);
     const int width = fontMetrics().horizontalAdvance(QLatin1Char('0')) * std::max(chars, 4) + 18;
     setFixedWidth(std::max(width, 84));
+}
+
+namespace {
+
+// The last refused separator or subdivision digit: digits that follow it closely in the same
+// control belong to the refused amount.
+QElapsedTimer& lastRefusal() {
+    static QElapsedTimer timer;
+    return timer;
+}
+QPointer<QWidget>& lastRefused() {
+    static QPointer<QWidget> control;
+    return control;
+}
+
+// What one amount is typed into: a grid and the editors of its cells are one.
+QWidget* amountOwner(QWidget* control) {
+    for (QWidget* w = control; w; w = w->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(w)) return w;
+    return control;
+}
+constexpr qint64 kSubdivisionPauseMs = 1000;
+
+bool isSeparator(const QString& typed) {
+    return typed == QLatin1String(",") || typed == QLatin1String(".");
+}
+
+class WholeLeiGuard : public QObject {
+public:
+    WholeLeiGuard(QWidget* control, std::function<void()> onRefused)
+        : QObject(control), control_(control), onRefused_(std::move(onRefused)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != control_ || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return false;
+        const QString typed = key->text();
+        QElapsedTimer& last = lastRefusal();
+        QWidget* owner = amountOwner(control_);
+        const bool subdivision = !typed.isEmpty() && typed.at(0).isDigit() && last.isValid() &&
+                                 last.elapsed() < kSubdivisionPauseMs && lastRefused() == owner;
+        if (!isSeparator(typed) && !subdivision) {
+            last.invalidate();
+            return false;
+        }
+        last.start();
+        lastRefused() = owner;
+        if (isSeparator(typed) && onRefused_) onRefused_();
+        // A cell editor closed by the refusal leaves the balloon to its grid.
+        complain(kWholeLeiHint, control_->isVisible() ? control_ : owner);
+        return true;
+    }
+
+private:
+    QWidget* control_;
+    std::function<void()> onRefused_;
+};
+
+}  // namespace
+
+void takeWholeLeiOnly(QWidget* control, std::function<void()> onRefused) {
+    new WholeLeiGuard(control, std::move(onRefused));
+}
+
+NumericEdit* NumericEdit::wholeLei(int digits, QWidget* parent) {
+    auto* edit = new NumericEdit(digits, 0, parent);
+    takeWholeLeiOnly(edit);
+    return edit;
+}
+
+void NumericEdit::keyPressEvent(QKeyEvent* event) {
+    // Either separator types the decimal point.
+    if (fraction_ > 0 && event->text() == QLatin1String(",") &&
+        !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
+        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, event->modifiers(), QStringLiteral("."),
+                        event->isAutoRepeat(), event->count());
+        QLineEdit::keyPressEvent(&point);
+        event->setAccepted(point.isAccepted());
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 NumericEdit* NumericEdit::forField(const db::FieldDef& field, QWidget* parent) {

@@ -32,12 +32,25 @@ inline std::string ss(const QString& s) {
     return s.toStdString();
 }
 
+// The balloon of a decimal separator typed where amounts are whole lei.
+inline const QString kWholeLeiHint =
+    QStringLiteral("Sumele se introduc in lei, fara subdiviziuni!");
+
+// Makes `control` (an edit, a grid, a grid's cell editor) take whole lei: a decimal separator
+// typed into it is refused at once with the balloon kWholeLeiHint, and so are the digits typed
+// right after it (the subdivisions), so "12,50" never becomes 1250. `onRefused` runs at the
+// separator (a cell editor closes there, its cell keeping the amount it had).
+void takeWholeLeiOnly(QWidget* control, std::function<void()> onRefused = {});
+
 // A numeric box: digits only, at most `wholeDigits` before the point and `fractionDigits`
-// after it (none when 0), right-aligned.
+// after it (none when 0), right-aligned. With decimals, "," and "." both type the point.
 class NumericEdit : public QLineEdit {
     Q_OBJECT
 public:
     NumericEdit(int wholeDigits, int fractionDigits, QWidget* parent = nullptr);
+
+    // A box of whole lei (takeWholeLeiOnly), `digits` long.
+    static NumericEdit* wholeLei(int digits, QWidget* parent = nullptr);
 
     // The box for a numeric field of a table: DECIMAL(p,s) holds p - s - 1 whole digits
     // when s > 0, else p.
@@ -45,6 +58,9 @@ public:
 
     int wholeDigits() const { return whole_; }
     int fractionDigits() const { return fraction_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int whole_;
