@@ -65,7 +65,7 @@ std::string emptyTable(const std::string& field) {
     b[1] = 110;  // last update 2010-01-01
     b[2] = 1;
     b[3] = 1;
-    b[8] = 65;  // header: 32 + one descriptor of 32 + terminator
+    b[8] = 65;   // header: 32 + one descriptor of 32 + terminator
     b[10] = 11;  // record: deletion flag + 10 characters
     std::string d(32, '\0');
     d.replace(0, field.size(), field);
@@ -133,8 +133,9 @@ TEST(BackupWindow, SaveWritesTheArchiveAndAnExistingOneIsReplacedOnlyOnDa) {
     std::map<std::string, std::uint64_t> stored;
     for (const auto& e : entries)
         stored[e.fileName] = e.size;
-    EXPECT_EQ(stored, (std::map<std::string, std::uint64_t>{
-                          {"Ini.dbf", emptyTable("PRIMARIA").size()}, {"Rarove.ini", 16}, {"s.mpg", 100}}));
+    EXPECT_EQ(stored,
+              (std::map<std::string, std::uint64_t>{
+                  {"Ini.dbf", emptyTable("PRIMARIA").size()}, {"Rarove.ini", 16}, {"s.mpg", 100}}));
     EXPECT_EQ(ProgressWindow::instance().caption(), "Salvez datele actuale...");
     EXPECT_EQ(ProgressWindow::instance().maximum(), 3);
     EXPECT_FALSE(ProgressWindow::instance().isVisible());
