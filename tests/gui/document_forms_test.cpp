@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,7 +19,9 @@
 #include "docs/docs_fixture.h"
 #include "gui/app/balloon.h"
 #include "gui/app/desktop_file_opener.h"
+#include "gui/app/main_window.h"
 #include "gui/app/progress_window.h"
+#include "gui/app/startup_window.h"
 #include "gui/docs/document_commands.h"
 #include "gui/docs/household_chooser_dialog.h"
 #include "gui/docs/notice_selection_dialog.h"
@@ -364,6 +367,77 @@ TEST(DesktopFileOpener, TellsWhenNothingCanOpenTheFile) {
     ASSERT_EQ(answerer.shown.size(), 1u);
     EXPECT_TRUE(answerer.shown[0].text.contains("/tmp/out/Cert1.rtf"))
         << answerer.shown[0].text.toStdString();
+}
+
+// The main strip after start-up and login: every document entry is usable but the debit
+// confirmation, and each opens its form or its template.
+TEST(DocumentCommands, MainStripEntriesOpenTheDocumentForms) {
+    rarove::test::TempDir home;
+    rarove::test::TempDir registry;
+    setenv("RAROVE_REGISTRY", registry.path().c_str(), 1);
+    auto opener = std::make_shared<docs::test::RecordingOpener>();
+    app::ScopedFileOpener scoped(opener);
+    gui::StartupWindow startup(home.path(), std::make_unique<app::MemoryRegistry>());
+    gui::MainWindow main(startup.state());
+    startup.setMainForm(&main);
+    gui::installDocumentCommands(main, startup, QDate(2010, 3, 15));
+    startup.show();
+    ASSERT_TRUE(test::waitUntil([&] { return startup.finished(); }));
+    QApplication::processEvents();
+
+    // The first login makes the administrator (and says so).
+    test::MessageAnswerer firstRun;
+    main.activateWindow();
+    auto* name = main.findChild<QLineEdit*>("EditNume");
+    auto* password = main.findChild<QLineEdit*>("EditParola");
+    name->setFocus();
+    test::clearByKeys(name);
+    test::typeText(name, "ion");
+    pressKey(&main, Qt::Key_Return);
+    test::typeText(password, "abc");
+    pressKey(&main, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(main.loggedIn());
+
+    using Command = gui::MainWindow::Command;
+    emit main.listsMenu()->aboutToShow();
+    emit main.utilitiesMenu()->aboutToShow();
+    for (const Command c :
+         {Command::InstiintariDePlata, Command::SomatiiDePlata, Command::TitluriExecutorii,
+          Command::CertificatFiscal, Command::AdresaPoprire, Command::AferentPoprire,
+          Command::ModelInstiintare, Command::ModelSomatie, Command::ModelTitluExecutoriu,
+          Command::ModelCertificatFiscal, Command::ModelAdresaPoprire, Command::ModelAferentPoprire,
+          Command::ModelConfirmareDebite})
+        EXPECT_TRUE(main.action(c)->isEnabled()) << main.action(c)->text().toStdString();
+    EXPECT_FALSE(main.action(Command::ConfirmarePrimireDebite)->isEnabled());
+
+    test::whileModal(
+        [&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "TPerSelect");
+            EXPECT_EQ(d.findChild<QLabel*>("Titlu")->text(), "Titlu executoriu");
+            pressKey(&d, Qt::Key_Escape);
+        },
+        [&] {
+            main.action(Command::TitluriExecutorii)->trigger();
+            return 0;
+        });
+    test::whileModal(
+        [&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "TAlegeROLF");
+            EXPECT_EQ(d.windowTitle(), "Aferent adresa infiintare poprire");
+            pressKey(&d, Qt::Key_Escape);
+        },
+        [&] {
+            main.action(Command::AferentPoprire)->trigger();
+            return 0;
+        });
+    main.action(Command::ModelAdresaPoprire)->trigger();
+    main.action(Command::ModelConfirmareDebite)->trigger();
+    EXPECT_EQ(opener->opened,
+              (std::vector<std::filesystem::path>{startup.state().dataFolder / "AIP.rtf",
+                                                  startup.state().dataFolder / "ConfirmareD.rtf"}));
+    main.hide();
+    unsetenv("RAROVE_REGISTRY");
 }
 
 void save(QWidget& w, const QDir& out, const char* name) {
