@@ -66,6 +66,17 @@ void expectComplaint(QWidget* control, const QString& text) {
     balloon.hide();
 }
 
+// Records the files opened and whether the progress window was still up at the time.
+class WatchingOpener : public app::FileOpener {
+public:
+    void open(const std::filesystem::path& file) override {
+        opened.push_back(file);
+        progressShown.push_back(gui::ProgressWindow::instance().isVisible());
+    }
+    std::vector<std::filesystem::path> opened;
+    std::vector<bool> progressShown;
+};
+
 class DocumentForms : public docs::test::DocsFolder {
 protected:
     void SetUp() override {
@@ -92,6 +103,8 @@ protected:
 
 TEST_F(DocumentForms, NoticesSelectedFromTheKeyboardWithTheirComplaints) {
     commune();
+    auto watching = std::make_shared<WatchingOpener>();
+    app::ScopedFileOpener scoped(watching);
     gui::NoticeSelectionDialog dialog(QDate(2010, 3, 15));
     std::optional<docs::NoticeRun> run;
     test::whileModal(
@@ -160,7 +173,9 @@ TEST_F(DocumentForms, NoticesSelectedFromTheKeyboardWithTheirComplaints) {
         pages.emplace_back(e.household.rol, e.number);
     EXPECT_EQ(pages, (std::vector<std::pair<std::string, std::optional<std::int64_t>>>{
                          {"10", 7}, {"5", 8}, {"9", 9}}));
-    EXPECT_EQ(opener->opened, std::vector<std::filesystem::path>{run->file});
+    // Opened once the progress window is gone.
+    EXPECT_EQ(watching->opened, std::vector<std::filesystem::path>{run->file});
+    EXPECT_EQ(watching->progressShown, std::vector<bool>{false});
     const auto doc = docs::test::readBytes(run->file);
     EXPECT_EQ(docs::test::occurrences(doc, "Nr. 9 / 15.03.2010"), 1);
     // The progress window was shown for the run and is gone.
@@ -184,7 +199,7 @@ TEST_F(DocumentForms, NoticesSelectedFromTheKeyboardWithTheirComplaints) {
             return 0;
         });
     EXPECT_FALSE(run.has_value());
-    EXPECT_EQ(opener->opened.size(), 1u);
+    EXPECT_EQ(watching->opened.size(), 1u);
 }
 
 TEST_F(DocumentForms, NoticeRefusalsAreToldAndNothingIsOpened) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <memory>
 
+#include "app/file_opener.h"
 #include "db/database.h"
 #include "docs/default_templates.h"
 #include "gui/app/main_window.h"
@@ -31,14 +32,18 @@ std::optional<docs::NoticeRun> runNotices(NoticeSelectionDialog& dialog, db::Dat
         // The progress window comes up with the first household: a refusal before it
         // (a missing template, an empty selection) shows only its message.
         std::optional<ProgressScope> progress;
-        result =
-            docs::generateNotices(db, settings, request, [&](std::size_t done, std::size_t total) {
+        result = docs::generateNotices(
+            db, settings, request,
+            [&](std::size_t done, std::size_t total) {
                 if (!progress) progress.emplace(parent, qs(docs::kNoticeProgress), 0);
                 auto& window = progress->progressWindow();
                 window.setMaximum(static_cast<int>(total));
                 window.setPosition(static_cast<int>(done));  // pumps pending events
-            });
+            },
+            /*open=*/false);
     });
+    // Opened once the progress window is gone and the form usable again.
+    if (result) app::openFile(result->file);
     return result;
 }
 
