@@ -24,8 +24,9 @@ Refusal cannotOpenRefusal(const std::filesystem::path& file);
 class FileOpener {
 public:
     virtual ~FileOpener() = default;
-    // Shows the file in the desktop's application for its type. Throws the refusal of
-    // cannotOpenRefusal() when nothing can open it.
+    // Shows the file in the desktop's application for its type. When nothing can open it,
+    // the user is told cannotOpenMessage(): the desktop's opener shows it itself, an
+    // opener without a display throws cannotOpenRefusal().
     virtual void open(const std::filesystem::path& file) = 0;
 };
 

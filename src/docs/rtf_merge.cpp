@@ -252,7 +252,7 @@ RtfTemplate RtfTemplate::parse(std::string_view bytes, const std::string& name) 
     auto addLine = [&](std::string text) {
         if (text.empty()) return;
         Line l;
-        l.slots = slotsOf(text);
+        l.placeholders = slotsOf(text);
         l.text = std::move(text);
         analyse(l);
         t.body_.push_back(std::move(l));
@@ -348,7 +348,7 @@ void RtfMerge::writeBodyLine(const RtfTemplate::Line& line) {
     };
     std::vector<Use> uses;
     std::size_t covered = 0;
-    for (const auto& slot : line.slots) {
+    for (const auto& slot : line.placeholders) {
         if (slot.begin < covered) continue;
         const auto g = groupOfKey_.find(slot.key);
         if (g == groupOfKey_.end()) continue;

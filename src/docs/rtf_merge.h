@@ -105,7 +105,7 @@ public:
     };
     struct Line {
         std::string text;
-        std::vector<Slot> slots;  // every "[...]" of the line, in order (they may overlap)
+        std::vector<Slot> placeholders;  // every "[...]" of the line, in order (they may overlap)
         // The line's braces close within it, none closing a group opened before it: the
         // line can be written again as it is.
         bool selfContained = true;

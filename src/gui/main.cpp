@@ -1,7 +1,9 @@
 // rarove: the desktop program of the local-tax office.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDate>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 #include "app/app_state.h"
@@ -9,6 +11,7 @@
 #include "db/counters.h"
 #include "gui/app/administration_window.h"
 #include "gui/app/backup_window.h"
+#include "gui/app/desktop_file_opener.h"
 #include "gui/app/hints.h"
 #include "gui/app/main_window.h"
 #include "gui/app/single_instance.h"
@@ -17,6 +20,7 @@
 #include "gui/collect/cancelled_receipts_window.h"
 #include "gui/collect/collect_command.h"
 #include "gui/collect/receipt_printer.h"
+#include "gui/docs/document_commands.h"
 #include "gui/register/register_command.h"
 #include "gui/widgets/fit_to_screen.h"
 #include "gui/widgets/window_habits.h"
@@ -54,6 +58,9 @@ int main(int argc, char** argv) {
 
     rarove::gui::installHints(app);
     rarove::gui::installWindowHabits(app);
+    // Generated documents, spreadsheets and templates open in the desktop's applications.
+    rarove::app::setFileOpener(std::make_shared<rarove::gui::DesktopFileOpener>());
+    const QDate started = QDate::currentDate();
 
     std::optional<std::filesystem::path> home;
     if (parser.isSet(homeOption))
@@ -99,6 +106,7 @@ int main(int argc, char** argv) {
             rarove::db::CounterFile counters(db->dataFolder());
             rarove::gui::printReceipt(*db, counters, startup.settings(), idchit, &mainWindow);
         }));
+    rarove::gui::installDocumentCommands(mainWindow, startup, started);
 
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&startup, &rarove::gui::StartupWindow::programEnding, &app,

@@ -57,7 +57,7 @@ TEST(DefaultTemplates, EachHoldsThePlaceholdersOfItsDocument) {
         // repeated ones; nothing else in brackets.
         std::multiset<std::string> found;
         for (const auto& line : t.body())
-            for (const auto& slot : line.slots)
+            for (const auto& slot : line.placeholders)
                 found.insert(line.text.substr(slot.begin, slot.end - slot.begin));
         for (const auto& p : placeholders)
             EXPECT_TRUE(found.count(p)) << name << " lacks " << p;
@@ -66,7 +66,7 @@ TEST(DefaultTemplates, EachHoldsThePlaceholdersOfItsDocument) {
                 << name << " holds " << f;
         for (const auto& line : t.body()) {
             int repeated = 0;
-            for (const auto& slot : line.slots) {
+            for (const auto& slot : line.placeholders) {
                 const auto text = line.text.substr(slot.begin, slot.end - slot.begin);
                 repeated +=
                     text == "[Taxe]" || text == "[Debite]" || text.rfind("[Detalii", 0) == 0;

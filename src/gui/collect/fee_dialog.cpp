@@ -41,7 +41,7 @@ void addFieldRow(QGridLayout* grid, int row, const QString& text, QWidget* contr
 FeeDialog::FeeDialog(db::Database& db, db::CounterFile& counters, QWidget* parent)
     : FormDialog(parent), db_(db), counters_(counters) {
     setObjectName(QStringLiteral("TFTaxe"));
-    setObjectName(QStringLiteral("FTaxe"));
+
     setWindowTitle(qs(collect::kFeeCaption));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setModal(true);
