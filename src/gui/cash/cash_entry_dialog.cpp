@@ -67,7 +67,9 @@ CashEntryDialog::CashEntryDialog(QWidget* parent) : FormDialog(parent) {
     setFixedSize(sizeHint());
 
     // Enter moves on from field to field; in the amount it stores.
+    // The box or its edit holds the focus, depending on how it was reached.
     setEnterMoves(DocJus_);
+    setEnterMoves(DocJus_->lineEdit());
     setEnterPresses(Suma_, Memoreaza_);
     connect(Memoreaza_, &QPushButton::clicked, this, &CashEntryDialog::onSaveClicked);
     connect(Renunt_, &QPushButton::clicked, this, &QDialog::reject);

@@ -92,7 +92,8 @@ CashRegisterWindow::CashRegisterWindow(app::AppState& state, app::Settings& sett
       settings_(settings),
       db_(db),
       counters_(counters),
-      choice_(choice) {
+      choice_(choice),
+      startDay_(choice.day) {
     setObjectName(QStringLiteral("TFRegCasa"));
     setWindowTitle(qs(cash::kRegisterCaption));
     setModal(true);
@@ -328,7 +329,7 @@ void CashRegisterWindow::onAddClicked() {
     if (!register_) return;
     std::optional<cash::CashRow> stored;
     const bool done =
-        AddOper_->run(qs(cash::kAddOperationTitle), cash::CashRegister::addDefaults(choice_.day),
+        AddOper_->run(qs(cash::kAddOperationTitle), cash::CashRegister::addDefaults(startDay_),
                       register_->documentSuggestions(),
                       [&](const cash::CashEntry& e) { stored = register_->add(e); });
     if (done) showView(stored);
@@ -372,7 +373,7 @@ void CashRegisterWindow::onDeleteClicked() {
 
 void CashRegisterWindow::onPaymentsListClicked() {
     if (!register_) return;
-    if (!AlegePerioada_->run(choice_.day)) return;
+    if (!AlegePerioada_->run(startDay_)) return;
     guardedHere([&] {
         const auto list = cash::paymentsList(db_, register_->user(), AlegePerioada_->from(),
                                              AlegePerioada_->to());

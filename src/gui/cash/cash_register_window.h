@@ -32,7 +32,8 @@ class PeriodDialog;
 class CashRegisterWindow : public QDialog {
     Q_OBJECT
 public:
-    // `choice` is the run's choice of day and operator, kept by the caller.
+    // `choice` is the run's choice of day and operator, kept by the caller; its day, when
+    // the form is made, is the day the program started.
     CashRegisterWindow(app::AppState& state, app::Settings& settings, db::Database& db,
                        db::CounterFile& counters, cash::RegisterChoice& choice,
                        QWidget* parent = nullptr);
@@ -86,6 +87,8 @@ private:
     db::Database& db_;
     db::CounterFile& counters_;
     cash::RegisterChoice& choice_;
+    // The day the program started: what the operation and period dialogs offer.
+    cash::Date startDay_;
     std::unique_ptr<cash::CashRegister> register_;
     bool filling_ = false;
     int viewCount_ = 0;
