@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,7 @@ using namespace std::chrono;
 using gui::BalloonHint;
 using gui::CashEntryDialog;
 using gui::CashRegisterWindow;
+using gui::PeriodDialog;
 using test::clearByKeys;
 using test::clickMouse;
 using test::MessageAnswerer;
@@ -297,6 +300,72 @@ TEST_F(CashRegisterWindowTest, DayAndOperatorFollowTheChoice) {
     EXPECT_EQ(form->grid()->model()->rowCount(), 0);
     EXPECT_EQ(choice.day, (cash::Date{year{2010}, January, day{24}}));
     EXPECT_EQ(choice.operatorName, "CASIER2");
+    form->close();
+}
+
+// "Lista plati": a period ending before it starts is refused at the start date; the list of
+// the manual payments goes to the opener.
+TEST_F(CashRegisterWindowTest, PaymentsListAsksForAPeriod) {
+    auto form = open({"ADMIN", "", app::Role::Admin, ""});
+    bool chosen = false;
+    whileModal(
+        [&](QDialog& d) {
+            auto& period = dynamic_cast<PeriodDialog&>(d);
+            EXPECT_EQ(period.windowTitle(), "Alegeti perioada");
+            EXPECT_FALSE(period.transfersBox()->isVisible());
+            EXPECT_EQ(period.fromEdit()->date(), QDate(2010, 1, 25));
+            EXPECT_EQ(period.toEdit()->date(), QDate(2010, 1, 25));
+            ASSERT_EQ(d.focusWidget(), period.fromEdit());
+            pressKey(&d, Qt::Key_Up);  // 26.01.2010, after the end
+            EXPECT_EQ(period.fromEdit()->date(), QDate(2010, 1, 26));
+            pressKey(&d, Qt::Key_Return);
+            ASSERT_EQ(d.focusWidget(), period.toEdit());
+            pressKey(&d, Qt::Key_Return);  // "Am ales"
+            expectBalloonAt("Perioada incorecta!", period.fromEdit());
+            EXPECT_TRUE(d.isVisible());
+            ASSERT_EQ(d.focusWidget(), period.fromEdit());
+            pressKey(&d, Qt::Key_Down);
+            pressKey(&d, Qt::Key_Return);
+            pressKey(&d, Qt::Key_Return);
+            chosen = !d.isVisible();
+        },
+        [&] { clickMouse(form->findChild<QPushButton*>("ListaPlati")); });
+    EXPECT_TRUE(chosen);
+    ASSERT_EQ(opener->opened.size(), 1u);
+    const auto c = test::readWorkbook(opener->opened[0])["cells"];
+    EXPECT_EQ(c["D4"]["v"], "25.01.2010 - 25.01.2010");
+    EXPECT_EQ(c["D8"]["v"], "DEPUNERE BANCA");
+    EXPECT_EQ(c["E8"]["v"], 150);
+    EXPECT_EQ(c["E9"]["v"], "=SUM(E7:E8)");
+    form->close();
+}
+
+// Pictures of the register and its dialogs for looking at them: set RAROVE_SCREENSHOT_DIR
+// to a folder. Without it the test is skipped.
+TEST_F(CashRegisterWindowTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("RAROVE_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "RAROVE_SCREENSHOT_DIR is not set";
+    QDir dir(folder);
+    ASSERT_TRUE(dir.mkpath("."));
+    auto save = [&](QWidget& w, const char* name) {
+        EXPECT_TRUE(w.grab().save(dir.filePath(QString::fromLatin1(name) + ".png")));
+    };
+    auto form = open({"ADMIN", "", app::Role::Admin, ""});
+    save(*form, "tfregcasa");
+    whileModal(
+        [&](QDialog& d) {
+            QApplication::processEvents();
+            save(d, "tfaddoper");
+            d.reject();
+        },
+        [&] { clickMouse(form->findChild<QPushButton*>("Adauga")); });
+    whileModal(
+        [&](QDialog& d) {
+            QApplication::processEvents();
+            save(d, "tfalegeperioada");
+            d.reject();
+        },
+        [&] { clickMouse(form->findChild<QPushButton*>("ListaPlati")); });
     form->close();
 }
 
