@@ -49,6 +49,8 @@ CashEntryDialog::CashEntryDialog(QWidget* parent) : FormDialog(parent) {
     Suma_ = new NumericEdit(6, 0, body);
     Suma_->setObjectName(qs(cash::RegisterControl::Amount));
     Suma_->setFixedWidth(Suma_->fontMetrics().horizontalAdvance(QStringLiteral("99999999")) + 16);
+    for (QWidget* w : {static_cast<QWidget*>(DinData_), static_cast<QWidget*>(TipOperatiune_)})
+        w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     form->addRow(QStringLiteral("Document justificativ"), DocJus_);
     form->addRow(QStringLiteral("din data"), DinData_);
     form->addRow(QStringLiteral("Tipul operatiunii"), TipOperatiune_);
