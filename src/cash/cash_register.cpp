@@ -253,7 +253,7 @@ void CashRegister::requireChanger(std::string_view emptyMessage, std::string_vie
 }
 
 void CashRegister::checkModify(const CashRow* selected) const {
-    requireChanger(kNothingToModify, kOnlyManualModified, RegisterControl::Modify, selected);
+    requireChanger(kNoOperationToModify, kOnlyManualModified, RegisterControl::Modify, selected);
 }
 
 CashEntry CashRegister::modifyDefaults(const CashRow& selected) const {
@@ -279,7 +279,7 @@ CashRow CashRegister::modify(const CashRow& selected, const CashEntry& entry) {
     });
     if (changed == 0) {
         reload();
-        throw app::Refusal(app::RefusalKind::Error, std::string(kModifyTitle),
+        throw app::Refusal(app::RefusalKind::Error, std::string(kModifyOperationTitle),
                            std::string(kDeletedElsewhere), std::string(RegisterControl::Modify));
     }
     if (auto it = find(selected); it != rows_.end()) rows_.erase(it);
@@ -289,7 +289,7 @@ CashRow CashRegister::modify(const CashRow& selected, const CashEntry& entry) {
 }
 
 void CashRegister::checkDelete(const CashRow* selected) const {
-    requireChanger(kNothingToDelete, kSummaryNotDeleted, RegisterControl::Delete, selected);
+    requireChanger(kNoOperationToDelete, kSummaryNotDeleted, RegisterControl::Delete, selected);
 }
 
 std::string CashRegister::deleteQuestion(const CashRow& selected) {

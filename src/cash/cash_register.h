@@ -55,15 +55,15 @@ inline constexpr std::string_view kRegisterTitle = "Registrul de casa";
 inline constexpr std::string_view kOpeningProgress = "Centralizez chitantele...";
 inline constexpr std::string_view kAnyOperator = " * indiferent *";
 inline constexpr std::string_view kDailySummary = "Centralizator zilnic";
-inline constexpr std::string_view kEntryCaption = "Taxe si Impozite";
-inline constexpr std::string_view kAddTitle = "Adaugare Operatiune";
-inline constexpr std::string_view kModifyTitle = "Modificare Operatiune";
-inline constexpr std::string_view kDeleteTitle = "Stergere Operatiune";
+inline constexpr std::string_view kOperationCaption = "Taxe si Impozite";
+inline constexpr std::string_view kAddOperationTitle = "Adaugare Operatiune";
+inline constexpr std::string_view kModifyOperationTitle = "Modificare Operatiune";
+inline constexpr std::string_view kDeleteOperationTitle = "Stergere Operatiune";
 inline constexpr std::string_view kNotAllowed = "Nu aveti ce cauta aici!";
-inline constexpr std::string_view kNothingToModify = "Nu aveti ce modifica!";
+inline constexpr std::string_view kNoOperationToModify = "Nu aveti ce modifica!";
 inline constexpr std::string_view kOnlyManualModified =
     "Nu puteti modifica decat operatiunile introduse manual!";
-inline constexpr std::string_view kNothingToDelete = "Nu aveti ce sterge!";
+inline constexpr std::string_view kNoOperationToDelete = "Nu aveti ce sterge!";
 inline constexpr std::string_view kSummaryNotDeleted = "Nu puteti sterge linia selectata!";
 inline constexpr std::string_view kNoDocument = "Lipseste Documentul justificativ!";
 inline constexpr std::string_view kNoAmount = "Lipseste Suma!";
@@ -75,7 +75,7 @@ inline constexpr std::string_view kDocumentTooLong =
     "Documentul justificativ are cel mult 50 de caractere!";
 inline constexpr std::string_view kAmountTooLarge = "Suma are cel mult 6 cifre!";
 // The chosen row was deleted on another workstation meanwhile (error message titled
-// kModifyTitle); the working set has been read again.
+// kModifyOperationTitle); the working set has been read again.
 inline constexpr std::string_view kDeletedElsewhere =
     "Operatiunea a fost stearsa intre timp de pe alt calculator! Registrul a fost reincarcat.";
 
@@ -195,7 +195,7 @@ public:
     CashRow add(const CashEntry& entry);
 
     // "Modifica incasare/plata", in order: a role other than ADMIN or OPERATOR DE ROL
-    // (kNotAllowed), no row chosen (kNothingToModify), a daily summary
+    // (kNotAllowed), no row chosen (kNoOperationToModify), a daily summary
     // (kOnlyManualModified), all at the Modify button.
     void checkModify(const CashRow* selected) const;
     // The dialog's values: the day shown, the row's document, "PLATA" with PLATIT when
@@ -207,10 +207,10 @@ public:
     // the row is no longer in RegCasa.dbf.
     CashRow modify(const CashRow& selected, const CashEntry& entry);
 
-    // "Sterge incasare/plata": the role (kNotAllowed), no row (kNothingToDelete), a
+    // "Sterge incasare/plata": the role (kNotAllowed), no row (kNoOperationToDelete), a
     // daily summary (kSummaryNotDeleted), at the Delete button.
     void checkDelete(const CashRow* selected) const;
-    // "Stergem operatiunea <DOCJUS> ?" (asked with the title kDeleteTitle).
+    // "Stergem operatiunea <DOCJUS> ?" (asked with the title kDeleteOperationTitle).
     static std::string deleteQuestion(const CashRow& selected);
     // Deletes that row only. A row already deleted elsewhere just leaves the register,
     // which is read again.

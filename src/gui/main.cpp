@@ -16,9 +16,11 @@
 #include "gui/app/main_window.h"
 #include "gui/app/single_instance.h"
 #include "gui/app/startup_window.h"
+#include "gui/cash/cash_register_command.h"
 #include "gui/cash/classification_codes_window.h"
 #include "gui/collect/cancelled_receipts_window.h"
 #include "gui/collect/collect_command.h"
+#include "gui/collect/collect_dates.h"
 #include "gui/collect/receipt_printer.h"
 #include "gui/docs/document_commands.h"
 #include "gui/register/register_command.h"
@@ -107,6 +109,12 @@ int main(int argc, char** argv) {
             rarove::gui::printReceipt(*db, counters, startup.settings(), idchit, &mainWindow);
         }));
     rarove::gui::installDocumentCommands(mainWindow, startup, started);
+
+    // The cash register's day and operator, kept for the whole run: the register starts on
+    // the day the program started, then on the last day chosen.
+    rarove::cash::RegisterChoice cashChoice{rarove::gui::fromQDate(QDate::currentDate()), ""};
+    mainWindow.setCommand(rarove::gui::MainWindow::Command::RegistruDeCasa,
+                          rarove::gui::cashRegisterCommand(startup, &mainWindow, cashChoice));
 
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&startup, &rarove::gui::StartupWindow::programEnding, &app,

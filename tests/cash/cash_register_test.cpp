@@ -218,9 +218,9 @@ TEST_F(CashRegisterTest, ComplaintsComeInOrderAndARefusalWritesNothing) {
     auto reg = open(admin());
     const CashRow summary = reg.view().rows.at(0);
     ASSERT_TRUE(summary.summary());
-    expectHint([&] { reg.checkModify(nullptr); }, kNothingToModify, RegisterControl::Modify);
+    expectHint([&] { reg.checkModify(nullptr); }, kNoOperationToModify, RegisterControl::Modify);
     expectHint([&] { reg.checkModify(&summary); }, kOnlyManualModified, RegisterControl::Modify);
-    expectHint([&] { reg.checkDelete(nullptr); }, kNothingToDelete, RegisterControl::Delete);
+    expectHint([&] { reg.checkDelete(nullptr); }, kNoOperationToDelete, RegisterControl::Delete);
     expectHint([&] { reg.checkDelete(&summary); }, kSummaryNotDeleted, RegisterControl::Delete);
 
     const auto before = stored().rows;
@@ -318,7 +318,7 @@ TEST_F(CashRegisterTest, ARowDeletedElsewhereIsSaidSoAndTheRegisterReadAgain) {
         FAIL() << "a change never stored was shown";
     } catch (const app::Refusal& r) {
         EXPECT_EQ(r.kind(), app::RefusalKind::Error);
-        EXPECT_EQ(r.title(), kModifyTitle);
+        EXPECT_EQ(r.title(), kModifyOperationTitle);
         EXPECT_EQ(r.what(), std::string(kDeletedElsewhere));
     }
     EXPECT_EQ(stored().size(), 2u);

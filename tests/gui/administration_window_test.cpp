@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -17,6 +18,7 @@
 
 #include "app/accounts.h"
 #include "app/app_state.h"
+#include "app/file_opener.h"
 #include "app/registry.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -292,6 +294,44 @@ TEST(AdministrationWindow, Screenshots) {
         },
         [&] { f.button("Adaugare")->click(); });
     f.form->reject();
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingOpener : public rarove::app::FileOpener {
+public:
+    std::vector<fs::path> opened;
+    void open(const fs::path& file) override { opened.push_back(file); }
+};
+
+// "Modele de listare" opens the printouts' templates of the data folder; a missing one is
+// named in an error.
+TEST(AdministrationWindow, TemplatesOpenThroughTheOpener) {
+    AdminForm f;
+    auto opener = std::make_shared<RecordingOpener>();
+    rarove::app::ScopedFileOpener scoped(opener);
+    f.open();
+    EXPECT_TRUE(f.button("Modele")->isEnabled());
+    QMenu* menu = f.form->templatesMenu();
+    ASSERT_NE(menu, nullptr);
+    const auto actions = menu->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "Model Lista Plati - Registru de casa");
+    EXPECT_EQ(actions[1]->text(), "Model Registru de casa");
+    std::ofstream(f.state.dataFolder / "RegCasa.xlsx") << "x";
+    actions[1]->trigger();
+    ASSERT_EQ(opener->opened.size(), 1u);
+    EXPECT_EQ(opener->opened[0], f.state.dataFolder / "RegCasa.xlsx");
+    MessageAnswerer answers;
+    actions[0]->trigger();
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.shown[0].text,
+              QString::fromStdString("Va lipseste fisierul " +
+                                     (f.state.dataFolder / "ListPlat.xlsx").string() + " !"));
+    EXPECT_EQ(opener->opened.size(), 1u);
+    f.form->close();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -26,10 +27,13 @@
 #include <map>
 
 #include "app/app_state.h"
+#include "app/file_opener.h"
 #include "app/registry.h"
 #include "app/settings.h"
 #include "app/settings_catalogue.h"
 #include "app/text.h"
+#include "cash/spreadsheet_templates.h"
+#include "cash/template_export.h"
 #include "db/counters.h"
 #include "db/database.h"
 #include "gui/app/balloon.h"
@@ -218,7 +222,13 @@ AdministrationWindow::AdministrationWindow(app::AppState& state, app::Settings& 
     bottom->setSpacing(10);
     Clasificare_ = button(QStringLiteral("Coduri clasificare"), "Clasificare", this);
     Modele_ = button(QStringLiteral("Modele de listare"), "Modele", this);
-    Modele_->setEnabled(false);
+    Modele_menu_ = new QMenu(Modele_);
+    Modele_menu_->setObjectName(QStringLiteral("ModeleMeniu"));
+    Modele_menu_->addAction(QStringLiteral("Model Lista Plati - Registru de casa"), this,
+                            [this] { onTemplateChosen(cash::kPaymentsTemplate); });
+    Modele_menu_->addAction(QStringLiteral("Model Registru de casa"), this,
+                            [this] { onTemplateChosen(cash::kRegisterTemplate); });
+    Modele_->setMenu(Modele_menu_);
     Salveaza_ = button(QStringLiteral("Salveaza si inchide"), "Salveaza", this);
     Renunt_ = button(QStringLiteral("Renunt la schimbari"), "Renunt", this);
     for (QPushButton* b : {Clasificare_, Modele_, Salveaza_, Renunt_})
@@ -814,6 +824,20 @@ bool AdministrationWindow::prepare(db::Database& db) {
 void AdministrationWindow::open(db::Database& db) {
     if (!prepare(db)) return;
     exec();
+}
+
+void AdministrationWindow::onTemplateChosen(std::string_view file) {
+    const std::filesystem::path path = state_.dataFolder / std::filesystem::path(file);
+    if (!std::filesystem::exists(path)) {
+        MessageDialog::errorMessage(qs(cash::kTemplateTitle),
+                                    qs(cash::missingTemplateMessage(path)), this);
+        return;
+    }
+    try {
+        app::openFile(path);
+    } catch (const app::Refusal& r) {
+        MessageDialog::errorMessage(qs(r.title()), qs(r.what()), this);
+    }
 }
 
 void AdministrationWindow::openModeless(db::Database& db) {

@@ -20,6 +20,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QStandardItemModel;
@@ -73,6 +74,8 @@ public:
     // The edit of a setting (numeric or text); null for a drop-down or an unknown name.
     QLineEdit* settingEdit(std::string_view form, std::string_view name) const;
     QComboBox* settingCombo(std::string_view name) const;
+    // "Modele de listare": the templates of the printouts, opened for editing.
+    QMenu* templatesMenu() const { return Modele_menu_; }
     QTableView* usersGrid() const { return users_; }
     QTableView* localitiesGrid() const { return localitiesView_; }
     LocalityDialog* localityDialog() const { return AddZona_; }
@@ -126,6 +129,7 @@ private:
     void onChooseBackupFolderClicked();
     void onClearBackupFolderClicked();
     void onExplanationsClicked();
+    void onTemplateChosen(std::string_view file);
     void onSaveAndCloseClicked();
 
     app::AppState& state_;
@@ -151,6 +155,7 @@ private:
     QLabel* CaleSalvari_;
     QPushButton* Clasificare_;
     QPushButton* Modele_;
+    QMenu* Modele_menu_;
     QPushButton* Salveaza_;
     QPushButton* Renunt_;
     LocalityDialog* AddZona_;
