@@ -10,9 +10,11 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // The offscreen screen is the area a 1366x768 screen leaves beside its taskbar.
+    // The offscreen screen is the area a 1366x768 screen leaves beside its taskbar, also
+    // when the environment names the plain offscreen platform (ctest and test.sh do).
     QTemporaryDir screens;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
         const QString config = screens.filePath(QStringLiteral("screens.json"));
         QFile file(config);
         if (file.open(QIODevice::WriteOnly))
