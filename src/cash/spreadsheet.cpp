@@ -167,6 +167,7 @@ void SpreadsheetWriter::save(const std::filesystem::path& file) const {
         lxw_worksheet* ws = workbook_add_worksheet(wb.get(), sheetName_.c_str());
         if (!ws) fail("nu pot crea foaia " + sheetName_);
         worksheet_set_margins(ws, margins_.left, margins_.right, margins_.top, margins_.bottom);
+        if (fitToPageWidth_) worksheet_fit_to_pages(ws, 1, 0);
         std::vector<lxw_format*> formats;
         formats.reserve(styles_.size());
         for (const auto& s : styles_) {

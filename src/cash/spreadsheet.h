@@ -83,6 +83,8 @@ public:
     int fontCount() const { return static_cast<int>(fonts_.size()); }
 
     void setMargins(const Margins& margins) { margins_ = margins; }
+    // Printed on pages one page wide (as many pages down as it takes).
+    void setFitToPageWidth() { fitToPageWidth_ = true; }
     // Header and footer are always empty; this is here so every caller states it.
     void setEmptyHeaderAndFooter() {}
     // Width of a column (from 1) in characters.
@@ -140,6 +142,7 @@ private:
     std::string sheetName_;
     std::vector<Font> fonts_;
     Margins margins_;
+    bool fitToPageWidth_ = false;
     std::map<int, double> widths_;
     int font_ = -1;
     int alignment_ = 0;

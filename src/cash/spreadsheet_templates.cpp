@@ -38,6 +38,7 @@ void writeRegisterTemplate(const std::filesystem::path& file) {
     SpreadsheetWriter w{std::string(kRegisterSheet)};
     const Look f = registerFonts(w);
     w.setMargins(kStandardMargins);
+    w.setFitToPageWidth();
     w.setEmptyHeaderAndFooter();
     const int widths[] = {1243, 6985, 7460, 3803, 3620};
     for (int c = 0; c < 5; ++c)
@@ -105,6 +106,7 @@ void writePaymentsTemplate(const std::filesystem::path& file) {
     SpreadsheetWriter w{std::string(kPaymentsSheet)};
     const Look f = registerFonts(w);
     w.setMargins(kStandardMargins);
+    w.setFitToPageWidth();
     w.setEmptyHeaderAndFooter();
     const int widths[] = {1536, 3218, 7277, 2706};
     for (int c = 0; c < 4; ++c)

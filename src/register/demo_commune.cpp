@@ -79,12 +79,9 @@ std::string zoneRankKey(char zone, int rank) {
 // The municipality's identity, printed in the headers of receipts and documents.
 void setIdentity(app::Settings& s, const std::string& centre) {
     const std::pair<const char*, std::string> texts[] = {
-        {"PrimariaLab", "PRIMARIA COMUNEI " + centre},
-        {"JudetulLab", "BRASOV"},
-        {"PrimarLab", "ION POPESCU"},
-        {"ContabilLab", "MARIA IONESCU"},
-        {"LocalitateaLab", centre},
-        {"CUILab", std::string(kDemoFiscalCode)},
+        {"PrimariaLab", "COMUNEI " + centre}, {"JudetulLab", "BRASOV"},
+        {"PrimarLab", "ION POPESCU"},         {"ContabilLab", "MARIA IONESCU"},
+        {"LocalitateaLab", centre},           {"CUILab", std::string(kDemoFiscalCode)},
     };
     for (const auto& [name, value] : texts)
         if (!s.set(app::kMainForm, name, value))
@@ -150,7 +147,7 @@ void setRates(app::Settings& s) {
     const std::array<const char*, 6> fees = {"2", "4", "3.5", "10", "15", "20"};
     for (int k = 1; k <= 6; ++k)
         main("Alte" + std::to_string(k), fees[static_cast<size_t>(k - 1)]);
-    main("PrimariaLab", "PRIMARIA COMUNEI VALEA MARE");
+    main("PrimariaLab", "COMUNEI VALEA MARE");
     main("LocalitateaLab", "VALEA MARE");
     main("ComboBox2", "B");
     main("ComboBox3", "IV");

@@ -315,7 +315,7 @@ TEST(DemoCommune, ReassessingAnUnchangedCommuneWritesNothing) {
     {
         app::Settings identity;
         identity.loadTable(*db);
-        EXPECT_EQ(identity.text("PrimariaLab"), "PRIMARIA COMUNEI VALEA MARE");
+        EXPECT_EQ(identity.text("PrimariaLab"), "COMUNEI VALEA MARE");
         for (const char* name : {"JudetulLab", "PrimarLab", "ContabilLab", "LocalitateaLab"})
             EXPECT_FALSE(identity.text(name).empty()) << name;
         EXPECT_TRUE(app::isValidFiscalCode(identity.text("CUILab")));
