@@ -127,8 +127,8 @@ t.close()
 const char* kForeignWriter = R"(
 import sys, os, dbf, datetime, decimal
 os.chdir(sys.argv[1])
-def table(name, spec, cp, kind, rows, delete=()):
-    t = dbf.Table(name + '.dbf', spec, codepage=cp, dbf_type=kind)
+def table(name, fields, cp, kind, rows, delete=()):
+    t = dbf.Table(name + '.dbf', fields, codepage=cp, dbf_type=kind)
     t.open(mode=dbf.READ_WRITE)
     for r in rows:
         t.append(r)

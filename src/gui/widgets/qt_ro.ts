@@ -426,19 +426,4 @@ Doriti sa il inlocuiti?</translation>
         <translation>Inchide</translation>
     </message>
 </context>
-<context>
-    <name>QMessageBox</name>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Show Details...</source>
-        <translation>Arata detaliile...</translation>
-    </message>
-    <message>
-        <source>Hide Details...</source>
-        <translation>Ascunde detaliile...</translation>
-    </message>
-</context>
 </TS>
