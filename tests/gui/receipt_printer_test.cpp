@@ -380,6 +380,7 @@ TEST(ReceiptListing, PreviewSavesThePdfChosenInTheFileDialog) {
     QString proposed;
     bool triggered = false;
     bool savedWhileOpen = false;
+    std::filesystem::path accepted;
     // Two timers: Qt does not fire a timer again while its handler still runs, and the
     // file dialog opens inside the preview's handler.
     QTimer answerFiles;
@@ -389,6 +390,9 @@ TEST(ReceiptListing, PreviewSavesThePdfChosenInTheFileDialog) {
         files->setProperty("answered", true);
         proposed = files->selectedFiles().value(0);
         files->selectFile(QString::fromStdString(chosen.string()));
+        // The dialog may still put the proposed name back while it reads the folder:
+        // what it answers is what must be written.
+        accepted = files->selectedFiles().value(0).toStdString();
         static_cast<QDialog*>(files)->accept();  // as "Save" does
     });
     answerFiles.start(20);
@@ -401,7 +405,7 @@ TEST(ReceiptListing, PreviewSavesThePdfChosenInTheFileDialog) {
         triggered = true;
         EXPECT_EQ(save->text(), QStringLiteral("Salveaza PDF"));
         save->trigger();  // returns once the file dialog has closed
-        savedWhileOpen = std::filesystem::exists(chosen);
+        savedWhileOpen = !accepted.empty() && std::filesystem::exists(accepted);
         preview->reject();
     });
     poll.start(20);
@@ -412,8 +416,9 @@ TEST(ReceiptListing, PreviewSavesThePdfChosenInTheFileDialog) {
     ASSERT_TRUE(triggered);
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".pdf"))) << proposed.toStdString();
     EXPECT_TRUE(savedWhileOpen);
-    ASSERT_TRUE(std::filesystem::exists(chosen));
-    EXPECT_EQ(countMatches(pdfText(chosen), totalsRow({"180", "70", "8", "8", "250"})), 2);
+    EXPECT_EQ(accepted.parent_path(), chosen.parent_path());
+    ASSERT_TRUE(std::filesystem::exists(accepted));
+    EXPECT_EQ(countMatches(pdfText(accepted), totalsRow({"180", "70", "8", "8", "250"})), 2);
     EXPECT_FALSE(std::filesystem::exists(dir / "printer.pdf")) << "saving prints nothing";
 }
 
