@@ -2,7 +2,9 @@
 // printer and its failure.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -367,6 +369,57 @@ TEST_F(ReceiptListingDb, DocumentWithoutReceiptRowsIsNotListed) {
     EXPECT_EQ(answerer.shown[0].title, QStringLiteral("Listare chitanta"));
     EXPECT_EQ(answerer.shown[0].text, QStringLiteral("Chitanta nu contine nimic!"));
     EXPECT_FALSE(std::filesystem::exists(dir / "none.pdf"));
+}
+
+// The preview's "Salveaza PDF": the file chosen in the file dialog receives the receipt,
+// both copies; the preview stays open and prints nothing on its printer.
+TEST(ReceiptListing, PreviewSavesThePdfChosenInTheFileDialog) {
+    rarove::test::TempDir dir;
+    const std::filesystem::path chosen = dir / "saved.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    QString proposed;
+    bool triggered = false;
+    bool savedWhileOpen = false;
+    std::filesystem::path accepted;
+    // Two timers: Qt does not fire a timer again while its handler still runs, and the
+    // file dialog opens inside the preview's handler.
+    QTimer answerFiles;
+    QObject::connect(&answerFiles, &QTimer::timeout, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files || files->property("answered").toBool()) return;
+        files->setProperty("answered", true);
+        proposed = files->selectedFiles().value(0);
+        files->selectFile(QString::fromStdString(chosen.string()));
+        // The dialog may still put the proposed name back while it reads the folder:
+        // what it answers is what must be written.
+        accepted = files->selectedFiles().value(0).toStdString();
+        static_cast<QDialog*>(files)->accept();  // as "Save" does
+    });
+    answerFiles.start(20);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview || triggered) return;
+        auto* save = preview->findChild<QAction*>(QStringLiteral("SavePdf"));
+        if (!save) return;
+        triggered = true;
+        EXPECT_EQ(save->text(), QStringLiteral("Salveaza PDF"));
+        save->trigger();  // returns once the file dialog has closed
+        savedWhileOpen = !accepted.empty() && std::filesystem::exists(accepted);
+        preview->reject();
+    });
+    poll.start(20);
+    EXPECT_TRUE(rarove::gui::printReceipt(threeLines(), true, nullptr,
+                                          pdfPrinter(printer, dir / "printer.pdf")));
+    poll.stop();
+    answerFiles.stop();
+    ASSERT_TRUE(triggered);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".pdf"))) << proposed.toStdString();
+    EXPECT_TRUE(savedWhileOpen);
+    EXPECT_EQ(accepted.parent_path(), chosen.parent_path());
+    ASSERT_TRUE(std::filesystem::exists(accepted));
+    EXPECT_EQ(countMatches(pdfText(accepted), totalsRow({"180", "70", "8", "8", "250"})), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "printer.pdf")) << "saving prints nothing";
 }
 
 }  // namespace
