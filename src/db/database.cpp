@@ -518,6 +518,10 @@ int vtabUpdate(sqlite3_vtab* vt, int argc, sqlite3_value** argv, sqlite3_int64* 
     auto* v = reinterpret_cast<DbfVtab*>(vt);
     try {
         if (v->impl->unitDepth == 0) throw Error("Modificare in afara unei unitati de lucru");
+        // The table may have been read before this unit took the writer lock (a statement
+        // is prepared before its unit starts, and an INSERT opens no cursor): appending
+        // after a record count another workstation has since raised would overwrite its rows.
+        v->impl->ensureFresh(*v->entry);
         DbfTable& t = *v->entry->table;
         if (argc == 1) {
             const sqlite3_int64 r = sqlite3_value_int64(argv[0]);

@@ -157,6 +157,22 @@ TEST_F(Sql, ChangesAndDeletedRows) {
               (Rows{{num(1), num(109), txt("Popescu Ion")}, {num(3), num(-19), txt("Ionescu")}}));
 }
 
+// Two programs on one folder, each having read the table before the other appends: every
+// INSERT lands after the rows the other one wrote, never over them.
+TEST_F(Sql, AppendsOfTwoProgramsNeverOverwriteEachOther) {
+    Database other(dataDir(), workDir());
+    const std::string insert = "INSERT INTO Chitante (IDCHIT, IDGOS, SUMA) VALUES (?, 1, 1)";
+    EXPECT_EQ(q("SELECT COUNT(*) FROM Chitante").rows, (Rows{{num(4)}}));
+    EXPECT_EQ(other.query("SELECT COUNT(*) FROM Chitante").rows, (Rows{{num(4)}}));
+    for (std::int64_t id = 20; id < 26; id += 2) {
+        other.execute(insert, {num(id)});
+        exec(insert, {num(id + 1)});
+    }
+    EXPECT_EQ(q("SELECT IDCHIT FROM Chitante WHERE IDCHIT >= 20").rows,
+              (Rows{{num(20)}, {num(21)}, {num(22)}, {num(23)}, {num(24)}, {num(25)}}));
+    EXPECT_EQ(other.query("SELECT COUNT(*) FROM Chitante").rows, (Rows{{num(10)}}));
+}
+
 // A plain name reaches the data folder even when the work folder has a table of that name.
 TEST_F(Sql, PlainNamesNeverReachTheWorkFolder) {
     reopen();  // a connection that has not met the data folder's table yet
