@@ -135,6 +135,9 @@ struct Database::Impl {
     void commitUnit();
     void rollbackUnit();
     void ensureFresh(TableEntry& e);
+    void refuseIfReadOnly() const;
+    // Readers of a folder opened read-only take no lock: that would create the lock file.
+    bool readsUnlocked() const { return options.readOnly || lock->holdsWriter(); }
     bool runDdl(std::string_view sql);
     void execInternal(const std::string& sql);
     void recoverAsWriter();
@@ -765,7 +768,14 @@ void Database::Impl::recoverAsWriter() {
     ++epoch;
 }
 
+void Database::Impl::refuseIfReadOnly() const {
+    if (options.readOnly)
+        throw ReadOnlyError("Dosarul " + self->dataFolder().string() +
+                            " este deschis doar pentru citire: nu se modifica nimic in el");
+}
+
 void Database::Impl::beginUnit() {
+    refuseIfReadOnly();
     if (unitDepth++ > 0) return;
     unitFailed = false;
     // Every wait of the unit (writer lock, counter file, apply lock) shares one allowance.
@@ -933,7 +943,7 @@ void Database::Impl::runStatements(std::string_view sql, const std::vector<Value
         const bool writes = !sqlite3_stmt_readonly(stmt);
         const bool implicitUnit = writes && unitDepth == 0;
         if (implicitUnit) beginUnit();
-        const bool readLock = !writes && !lock->holdsWriter();
+        const bool readLock = !writes && !readsUnlocked();
         if (readLock) {
             lock->lockRead(options.lockTimeout);
             if (log->needsRecovery()) {
@@ -1202,6 +1212,13 @@ Database::Database(std::filesystem::path dataFolder, std::filesystem::path workF
     // finished before anything reads them. When another workstation is writing right now
     // its log is live and stays as it is.
     impl_->log = std::make_unique<RedoLog>(dataFolder_);
+    if (options.readOnly) {
+        if (impl_->log->hasRecords() || impl_->log->needsRecovery())
+            throw ReadOnlyError("Dosarul " + dataFolder_.string() +
+                                " are operatii neincheiate in jurnalul " + kLogName +
+                                ". Deschideti-l o data cu programul, apoi repetati.");
+        return;
+    }
     if ((impl_->log->hasRecords() || impl_->log->needsRecovery()) && impl_->lock->tryLockWriter()) {
         try {
             impl_->log->settle();
@@ -1216,8 +1233,8 @@ Database::Database(std::filesystem::path dataFolder, std::filesystem::path workF
 Database::~Database() {
     // Leave the tables synced and the log empty when nobody else is writing.
     try {
-        if (impl_->unitDepth == 0 && impl_->log && impl_->log->hasRecords() &&
-            impl_->lock->tryLockWriter()) {
+        if (!impl_->options.readOnly && impl_->unitDepth == 0 && impl_->log &&
+            impl_->log->hasRecords() && impl_->lock->tryLockWriter()) {
             impl_->log->settle();
             impl_->lock->unlockWriter();
         }
@@ -1321,6 +1338,7 @@ namespace {
 template <typename Fn>
 void underWriterLock(Database::Impl& impl, FolderLock& lock, std::chrono::milliseconds timeout,
                      Fn fn) {
+    impl.refuseIfReadOnly();
     if (impl.unitDepth > 0)
         throw SqlError("Structura tabelelor nu se schimba in timpul unei operatii");
     lock.lockWriter(timeout);
@@ -1569,7 +1587,7 @@ void Database::readRows(Folder folder, std::string_view name,
     auto path = findTable(folder, name);
     if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
     Impl& impl = *impl_;
-    const bool readLock = !impl.lock->holdsWriter();
+    const bool readLock = !impl.readsUnlocked();
     if (readLock) {
         impl.lock->lockRead(impl.options.lockTimeout);
         if (impl.log->needsRecovery()) {

@@ -50,6 +50,12 @@ struct PackResult {
 struct DatabaseOptions {
     // How long a writer waits for another workstation's unit of work to finish.
     std::chrono::milliseconds lockTimeout{10000};
+    // Opens a folder only to read it (last year's folder, a copy of another program's
+    // tables): nothing is ever written into it, no lock or log file either. Every change
+    // (statements, table structure, units of work) is refused with a ReadOnlyError, and a
+    // folder whose commit log still holds units is refused at opening: its tables may
+    // lack them, and only a writer may finish them.
+    bool readOnly = false;
 };
 
 class ResultSet {
