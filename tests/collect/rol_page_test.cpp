@@ -110,8 +110,7 @@ TEST_F(RolPageTest, MainTaxesOnlyLeaveThreeBlankLinesButNotAfterTheLastSection) 
     EXPECT_EQ(page.ROL, "1");
     EXPECT_EQ(page.NUMEP, "Pop Ion");
     EXPECT_EQ(page.ADRESA, "Str. Mare 1");
-    EXPECT_EQ(page.PATRIMONIU,
-              "Cladiri = 80 mp; Teren intravilan = 0.5 ha; Autoturisme = 1 buc; ");
+    EXPECT_EQ(page.PATRIMONIU, "Cladiri = 80 mp; Teren intravilan = 0.5 ha; Autoturisme = 1 buc; ");
     const std::vector<Expected> expected = {
         {"IMPOZIT PE CLADIRI", 1, "L.R. / L.P.", 100, 0, 100, 20},
         {"IMPOZIT PE CLADIRI", 2, "Debit 2010", 500, 0, 600, 0},
@@ -143,8 +142,7 @@ TEST_F(RolPageTest, FeesDebitsAndEveryDocumentKind) {
     start(20, 2, "Impozit pe cladiri", 300, 0, 40);
     due(21, 2, "Impozit pe cladiri", "Cladiri", "", {}, {}, 1000, 0, 0);
     // A fee debited and reduced in the year, and a fee with arrears only.
-    due(22, 2, "Paza", "Paza", "Taxa paza", std::int64_t{12}, std::string("2010-02-01"), 60, 10,
-        0);
+    due(22, 2, "Paza", "Paza", "Taxa paza", std::int64_t{12}, std::string("2010-02-01"), 60, 10, 0);
     due(23, 2, "Iluminat", "Iluminat", "Iluminat 2009", {}, std::string("2009-12-01"), 0, 0, 25);
     // A fine debited in Debit.dbf: it lands in the fines section.
     db().execute(
