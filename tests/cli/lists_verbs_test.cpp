@@ -143,4 +143,32 @@ TEST_F(ListVerbs, RefusalsGoToStandardError) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out") && !std::filesystem::is_empty(dir / "out"));
 }
 
+#ifdef RAROVE_CLI_PRINTS
+// The printed pages as PDF files, read back with pdftotext.
+TEST_F(ListVerbs, PagesAsPdf) {
+    const auto pdfText = [](const std::filesystem::path& pdf) {
+        return run("/usr/bin/pdftotext", {"-layout", pdf.string(), "-"}).out;
+    };
+    const auto page = dir / "page.pdf";
+    auto r = cli({"rol-page", "--village", "DEAL", "--rol", "10", "--pdf", page.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto text = pdfText(page);
+    EXPECT_NE(text.find("Pop Ana"), std::string::npos);
+    EXPECT_NE(text.find("Debit 2010"), std::string::npos);
+    EXPECT_NE(text.find("1040"), std::string::npos);
+
+    const auto listing = dir / "register.pdf";
+    r = cli({"--json", "rol-register", "--pdf", listing.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Json::parse(r.out)["households"], 2);
+    text = pdfText(listing);
+    // Each household from a new page, in roll order: 5 before 10.
+    const auto feed = text.find('\f');
+    ASSERT_NE(feed, std::string::npos);
+    EXPECT_NE(text.substr(0, feed).find("Ion Credit"), std::string::npos);
+    EXPECT_NE(text.substr(feed).find("Pop Ana"), std::string::npos);
+    EXPECT_EQ(cli({"rol-register", "--pdf", listing.string(), "--xlsx", "x.xlsx"}).status, 2);
+}
+#endif
+
 }  // namespace
