@@ -138,6 +138,12 @@ TEST_F(ListVerbs, RefusalsGoToStandardError) {
     r = cli({"collect-list", "--village", "LUNCA", "--date", "15.03.2010"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Nu exista nici un ROL in LUNCA!"), std::string::npos);
+    // A file that cannot be written is told, never reported as written.
+    const auto unwritable = dir / "missing" / "l.xlsx";
+    r = cli({"matricol", "--kind", "cumulat", "--xlsx", unwritable.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(unwritable.string()), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
     EXPECT_EQ(cli({"matricol", "--kind", "case"}).status, 2);
     EXPECT_EQ(cli({"rol-register", "--from", "x"}).status, 2);
     EXPECT_FALSE(std::filesystem::exists(dir / "out") && !std::filesystem::is_empty(dir / "out"));
