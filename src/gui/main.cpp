@@ -23,6 +23,7 @@
 #include "gui/collect/collect_dates.h"
 #include "gui/collect/receipt_printer.h"
 #include "gui/docs/document_commands.h"
+#include "gui/docs/list_commands.h"
 #include "gui/register/register_command.h"
 #include "gui/widgets/fit_to_screen.h"
 #include "gui/widgets/window_habits.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
             rarove::gui::printReceipt(*db, counters, startup.settings(), idchit, &mainWindow);
         }));
     rarove::gui::installDocumentCommands(mainWindow, startup, started);
+    rarove::gui::installListCommands(mainWindow, startup, started);
 
     // The cash register's day and operator, kept for the whole run: the register starts on
     // the day the program started, then on the last day chosen.

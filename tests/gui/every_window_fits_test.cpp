@@ -34,8 +34,10 @@
 #include "gui/collect/receipt_history_window.h"
 #include "gui/collect/tax_line_details_dialog.h"
 #include "gui/collect/without_debit_window.h"
+#include "gui/docs/collect_list_dialog.h"
 #include "gui/docs/household_chooser_dialog.h"
 #include "gui/docs/notice_selection_dialog.h"
+#include "gui/docs/roll_selection_dialog.h"
 #include "gui/register/fixed_quantity_dialog.h"
 #include "gui/register/household_dialog.h"
 #include "gui/register/vehicle_dialog.h"
@@ -84,6 +86,9 @@ TEST(EveryWindowFits, WindowsBuiltWithoutData) {
         {"NoticeSelectionDialog",
          [] { return std::make_unique<NoticeSelectionDialog>(QDate(2010, 3, 15)); }},
         {"HouseholdChooserDialog", make<HouseholdChooserDialog>()},
+        {"RollSelectionDialog", make<RollSelectionDialog>()},
+        {"CollectListDialog",
+         [] { return std::make_unique<CollectListDialog>(QDate(2010, 3, 15)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

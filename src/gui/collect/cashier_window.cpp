@@ -16,9 +16,11 @@
 #include "app/settings.h"
 #include "collect/payment_commit.h"
 #include "collect/payment_posting.h"
+#include "collect/rol_page.h"
 #include "db/counters.h"
 #include "db/database.h"
 #include "gui/app/balloon.h"
+#include "gui/app/message_dialog.h"
 #include "gui/collect/account_grid.h"
 #include "gui/collect/collect_dates.h"
 #include "gui/collect/debit_details_window.h"
@@ -27,6 +29,7 @@
 #include "gui/collect/receipt_history_window.h"
 #include "gui/collect/without_debit_window.h"
 #include "gui/widgets/chooser_combo.h"
+#include "gui/widgets/rol_page_preview.h"
 #include "gui/widgets/vehicle_details_window.h"
 #include "register/vehicles.h"
 
@@ -51,14 +54,6 @@ QCheckBox* shownFlag(const QString& text, QWidget* parent, const char* name) {
     c->setFocusPolicy(Qt::NoFocus);
     c->setAttribute(Qt::WA_TransparentForMouseEvents);
     return c;
-}
-
-QPushButton* laterButton(const QString& text, QWidget* parent, const char* name) {
-    // Leads to a feature of its own; stays disabled until that feature exists.
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setEnabled(false);
-    return b;
 }
 
 // Column widths: the claim's name takes what is left so that every column stays in view;
@@ -186,7 +181,9 @@ CashierWindow::CashierWindow(app::AppState& state, app::Settings& settings, db::
     Opereaza_ = new QPushButton(QStringLiteral("&OPEREAZA"), this);
     Opereaza_->setObjectName(QStringLiteral("BOpereaza"));
     buttons->addWidget(Opereaza_);
-    buttons->addWidget(laterButton(QStringLiteral("Pagina de &ROL"), this, "BRol"));
+    PaginaRol_ = new QPushButton(QStringLiteral("Pagina de &ROL"), this);
+    PaginaRol_->setObjectName(QStringLiteral("BRol"));
+    buttons->addWidget(PaginaRol_);
     Istoric_ = new QPushButton(QStringLiteral("&Istoric chitante"), this);
     Istoric_->setObjectName(QStringLiteral("BIstoric"));
     buttons->addWidget(Istoric_);
@@ -225,6 +222,7 @@ CashierWindow::CashierWindow(app::AppState& state, app::Settings& settings, db::
             [this] { runChange([this] { onDateChanged(); }); });
     connect(Opereaza_, &QPushButton::clicked, this, &CashierWindow::onPostClicked);
     connect(Istoric_, &QPushButton::clicked, this, &CashierWindow::onHistoryClicked);
+    connect(PaginaRol_, &QPushButton::clicked, this, &CashierWindow::onRolPageClicked);
     connect(IstoricFaraDebit_, &QPushButton::clicked, this,
             &CashierWindow::onHistoryWithoutDebitClicked);
     connect(DetaliiAuto_, &QPushButton::clicked, this, &CashierWindow::onVehicleDetailsClicked);
@@ -406,6 +404,17 @@ void CashierWindow::onHistoryClicked() {
     }
     showHistory(collect::HistoryScope::ofHousehold(household_->id),
                 NumeCombo_->currentText() + QStringLiteral(" - Istoric chitante."));
+}
+
+void CashierWindow::onRolPageClicked() {
+    if (!household_) {
+        MessageDialog::errorMessage(QString::fromLatin1(kRolPageTitle),
+                                    QStringLiteral("Alegeti mai intai un contribuabil!"), this);
+        return;
+    }
+    std::optional<collect::RolPage> page;
+    guarded(this, [&] { page = collect::rolPage(db_, *household_); });
+    if (page) previewRolPage(*page, this);
 }
 
 void CashierWindow::onHistoryWithoutDebitClicked() {

@@ -70,6 +70,7 @@ private:
     void onDateChanged();
     void onPostClicked();
     void onHistoryClicked();
+    void onRolPageClicked();
     void onHistoryWithoutDebitClicked();
     void onVehicleDetailsClicked();
     void onWithoutDebitClicked();
@@ -117,6 +118,7 @@ private:
     QLabel* ValoareaIncasata_;
     QPushButton* Opereaza_;
     QPushButton* Istoric_;
+    QPushButton* PaginaRol_;  // "Pagina de &ROL"
     QPushButton* IstoricFaraDebit_;
     QPushButton* DetaliiAuto_;
     QPushButton* FaraDebit_;
