@@ -102,6 +102,8 @@ SpreadsheetWriter writeSheet(const app::Settings& settings, const SheetFrame& fr
     w.registerFont("Arial", 16, true);
     w.setMargins(kStandardMargins);
     w.setEmptyHeaderAndFooter();
+    // Printed one page wide, however many groups there are.
+    w.setFitToPageWidth();
     w.setColumnWidth(1, frame.width1);
     w.setColumnWidth(2, frame.width2);
     for (int c = 3; c <= n + 2; ++c)

@@ -100,6 +100,8 @@ SpreadsheetWriter startSheet(const app::Settings& settings) {
     w.registerFont("Arial", 13, true);
     w.setMargins(kStandardMargins);
     w.setEmptyHeaderAndFooter();
+    // Printed one page wide, however many blocks the period has.
+    w.setFitToPageWidth();
     w.useFont(kNormal);
     w.writeText(1, 1, "PRIMARIA " + settings.text("PrimariaLab"));
     return w;
