@@ -49,21 +49,38 @@ struct Line {
     std::int64_t RESTANTA = 0, PENALIT = 0, DEPOZIT = 0, CURENT = 0, REDUCERE = 0, TOTAL = 0;
 };
 
+constexpr std::string_view kTextFields[] = {"IDCHIT", "ROL",   "NUMEP",   "SERIA", "NR",
+                                            "DATAI",  "GRUPA", "CODCLAS", "TIPF",  "INCANUME"};
+constexpr std::string_view kAmountFields[] = {"RESTANTA", "MAJOREST", "MAJOR", "DEPOZIT",
+                                              "CURENT",   "REDUCERE", "TOTAL"};
+
 // The lines of kinds `kinds` (an SQL list of constants) from `from` to `to`, of one
-// cashier or of all ("").
+// cashier or of all (""). With `sumsBy` (fields of Chitante.dbf), one line per distinct
+// value of those fields with the amounts summed, the other fields left empty: the reports
+// that only add up read far fewer lines.
 std::vector<Line> readLines(db::Database& db, Date from, Date to, std::string_view kinds,
-                            const std::string& cashier) {
-    std::string sql =
-        "SELECT IDCHIT, ROL, NUMEP, SERIA, NR, DATAI, GRUPA, CODCLAS, TIPF, INCANUME, RESTANTA, "
-        "MAJOREST, MAJOR, DEPOZIT, CURENT, REDUCERE, TOTAL FROM \"Chitante.dbf\" "
-        "WHERE DATAI >= ? AND DATAI <= ? AND TIP IN (" +
-        std::string(kinds) + ")";
+                            const std::string& cashier,
+                            std::initializer_list<std::string_view> sumsBy = {}) {
+    std::string select, groupBy;
+    for (auto field : kTextFields) {
+        const bool kept =
+            sumsBy.size() == 0 || std::find(sumsBy.begin(), sumsBy.end(), field) != sumsBy.end();
+        select += (select.empty() ? "" : ", ") + std::string(kept ? field : "NULL");
+        if (kept && sumsBy.size() > 0)
+            groupBy += (groupBy.empty() ? " GROUP BY " : ", ") + std::string(field);
+    }
+    for (auto field : kAmountFields)
+        select += sumsBy.size() == 0 ? ", " + std::string(field)
+                                     : ", COALESCE(SUM(" + std::string(field) + "), 0)";
+    std::string sql = "SELECT " + select +
+                      " FROM \"Chitante.dbf\" WHERE DATAI >= ? AND DATAI <= ? AND TIP IN (" +
+                      std::string(kinds) + ")";
     std::vector<db::Value> params = {isoDate(from), isoDate(to)};
     if (!cashier.empty()) {
         sql += " AND INCANUME = ?";
         params.emplace_back(cashier);
     }
-    sql += " ORDER BY rowid";
+    sql += sumsBy.size() == 0 ? " ORDER BY rowid" : groupBy;
     std::vector<Line> lines;
     db.forEach(sql, params, [&](const db::Row& r) {
         Line l;
@@ -655,7 +672,22 @@ SpreadsheetWriter buildCentralizer(db::Database& db, const app::Settings& settin
                                   : info.scoped                              ? kCreatingCentralizer
                                                 : kPreparingCentralizer;
     if (progress) progress(text, 0);
-    auto lines = readLines(db, request.from, request.to, kinds, cashier);
+    std::vector<Line> lines;
+    switch (request.report) {
+        case Centralizer::ReceiptList:
+            lines = readLines(db, request.from, request.to, kinds, cashier,
+                              {"SERIA", "NR", "DATAI", "INCANUME"});
+            break;
+        case Centralizer::CashierTotals:
+            lines = readLines(db, request.from, request.to, kinds, cashier,
+                              {"GRUPA", "CODCLAS", "TIPF", "INCANUME"});
+            break;
+        case Centralizer::CodeTotals:
+            lines = readLines(db, request.from, request.to, kinds, cashier, {"CODCLAS"});
+            break;
+        default:
+            lines = readLines(db, request.from, request.to, kinds, cashier);
+    }
     if (progress) progress(text, 40);
 
     SpreadsheetWriter sheet;
