@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "app/file_opener.h"
 #include "app/folder_files.h"
 #include "db/errors.h"
 #include "db/file_io.h"
@@ -79,6 +80,14 @@ void publishFile(const std::filesystem::path& temporary, const std::filesystem::
     db::io::syncDirectory(folder.empty() ? std::filesystem::path(".") : folder);
 }
 
+std::filesystem::path saveAndOpen(const SpreadsheetWriter& sheet,
+                                  const std::filesystem::path& folder, std::string_view stem) {
+    const auto file = outputSpreadsheet(folder, stem);
+    sheet.save(file);
+    app::openFile(file);
+    return file;
+}
+
 // ---------------------------------------------------------------- writer
 
 bool SpreadsheetWriter::Style::operator<(const Style& o) const {
@@ -148,6 +157,36 @@ void SpreadsheetWriter::writeFormula(int row, int column, std::string_view formu
 
 int SpreadsheetWriter::lastRow() const {
     return cells_.empty() ? 0 : static_cast<int>(cells_.rbegin()->first >> 16);
+}
+
+SpreadsheetWriter::Value SpreadsheetWriter::valueOf(const Cell& cell) {
+    switch (cell.kind) {
+        case Kind::Text:
+        case Kind::Formula:
+            return cell.text;
+        case Kind::Number:
+            return cell.number;
+        case Kind::Empty:
+            break;
+    }
+    return std::monostate{};
+}
+
+SpreadsheetWriter::Value SpreadsheetWriter::valueAt(int row, int column) const {
+    checkCell(row, column);
+    auto it = cells_.find(cellKey(row, column));
+    return it == cells_.end() ? Value{} : valueOf(it->second);
+}
+
+std::vector<std::vector<SpreadsheetWriter::Value>> SpreadsheetWriter::rows() const {
+    std::vector<std::vector<Value>> out(static_cast<size_t>(lastRow()));
+    for (const auto& [key, cell] : cells_) {
+        auto& row = out[static_cast<size_t>((key >> 16) - 1)];
+        const auto column = static_cast<size_t>(key & 0xFFFF);
+        if (row.size() < column) row.resize(column);
+        row[column - 1] = valueOf(cell);
+    }
+    return out;
 }
 
 void SpreadsheetWriter::save(const std::filesystem::path& file) const {

@@ -26,6 +26,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/refusal.h"
@@ -71,6 +72,13 @@ std::filesystem::path temporaryNameBeside(const std::filesystem::path& target);
 // On failure removes the temporary file and throws db::IoError naming the target.
 void publishFile(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
+class SpreadsheetWriter;
+
+// Saves the sheet under outputSpreadsheet(folder, stem), then opens the file with
+// app::openFile (src/app/file_opener.h). Returns the file.
+std::filesystem::path saveAndOpen(const SpreadsheetWriter& sheet,
+                                  const std::filesystem::path& folder, std::string_view stem);
+
 class SpreadsheetWriter {
 public:
     // Starts a new workbook of one sheet named `sheetName` (at most 31 characters, none of
@@ -111,6 +119,14 @@ public:
     // Rows written so far (the highest row of any cell; 0 when none).
     int lastRow() const;
 
+    // What a cell shows, for callers that print the sheet: nothing (an empty cell, or
+    // none written), a text, a number; a formula reads as its text with the "=".
+    using Value = std::variant<std::monostate, std::string, double>;
+    Value valueAt(int row, int column) const;
+    // Rows 1 to lastRow(), each with the values of its columns 1 to the last column
+    // written in that row (an empty list for a row without cells).
+    std::vector<std::vector<Value>> rows() const;
+
     // Writes the workbook to `file` as described at the top. Throws db::IoError naming
     // the file when it cannot be written. The writer may be saved again.
     void save(const std::filesystem::path& file) const;
@@ -136,6 +152,7 @@ private:
         int style = 0;  // index into styles_
     };
 
+    static Value valueOf(const Cell& cell);
     void put(int row, int column, Cell cell);
     int currentStyle();
 

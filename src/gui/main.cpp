@@ -16,6 +16,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/single_instance.h"
 #include "gui/app/startup_window.h"
+#include "gui/cash/bordereau_commands.h"
 #include "gui/cash/cash_register_command.h"
 #include "gui/cash/classification_codes_window.h"
 #include "gui/collect/cancelled_receipts_window.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     rarove::cash::RegisterChoice cashChoice{rarove::gui::fromQDate(QDate::currentDate()), ""};
     mainWindow.setCommand(rarove::gui::MainWindow::Command::RegistruDeCasa,
                           rarove::gui::cashRegisterCommand(startup, &mainWindow, cashChoice));
+    rarove::gui::installBordereauCommands(mainWindow, startup, cashChoice);
 
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&startup, &rarove::gui::StartupWindow::programEnding, &app,

@@ -60,6 +60,15 @@ TEST(SpreadsheetWriter, WritesFontsAlignmentsBordersWidthsAndMarginsThatAReaderS
     w.writeNumber(3, 1, 7.25);  // the later write replaces the cell
     w.writeFormula(4, 1, "=SUM(A2:A3)");
     EXPECT_EQ(w.lastRow(), 4);
+    // What the sheet holds, read back as the command line prints it.
+    using V = SpreadsheetWriter::Value;
+    const auto rows = w.rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<V>{std::string("Primaria Deal")}));
+    EXPECT_EQ(rows[1], (std::vector<V>{150.0, std::monostate{}, std::string("stanga")}));
+    EXPECT_EQ(rows[2], (std::vector<V>{7.25}));
+    EXPECT_EQ(w.valueAt(4, 1), V(std::string("=SUM(A2:A3)")));
+    EXPECT_EQ(w.valueAt(9, 9), V());
     EXPECT_THROW(w.useFont(3), std::out_of_range);
     EXPECT_THROW(w.setAlignment(4), std::invalid_argument);
     EXPECT_THROW(w.writeText(0, 1, "x"), std::out_of_range);

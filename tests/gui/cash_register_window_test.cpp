@@ -192,11 +192,11 @@ TEST_F(CashRegisterWindowTest, CashierAddsAPaymentFromTheGridAndIsRefusedAChange
     expectBalloonAt("Nu aveti ce cauta aici!", form->findChild<QPushButton*>("Sterge"));
     EXPECT_EQ(num(database->query("SELECT COUNT(*) FROM RegCasa").rows[0][0]), 2);
 
-    // The five centralizers are there, not yet working.
+    // The five centralizers are there, for a cashier too.
     const auto reports = form->centralizers()->findChildren<QPushButton*>();
     EXPECT_EQ(reports.size(), 5);
     for (auto* b : reports)
-        EXPECT_FALSE(b->isEnabled());
+        EXPECT_TRUE(b->isEnabled());
     form->close();
 }
 

@@ -21,6 +21,7 @@
 #include "gui/app/locality_dialog.h"
 #include "gui/app/own_account_dialog.h"
 #include "gui/app/user_dialog.h"
+#include "gui/cash/bordereau_select_dialog.h"
 #include "gui/cash/cash_entry_dialog.h"
 #include "gui/cash/cash_register_window.h"
 #include "gui/cash/classification_code_dialog.h"
@@ -140,6 +141,10 @@ TEST_F(EveryDataWindowFits, WindowsBuiltOnADataFolder) {
          }},
         {"TaxLineDetailsDialog",
          [&] { return std::make_unique<TaxLineDetailsDialog>(posting, "Impozit pe cladiri"); }},
+        // Shown as it is built: this folder's only bordereau has no number, which the
+        // dialog tells instead of opening.
+        {"BordereauSelectDialog",
+         [&] { return std::make_unique<BordereauSelectDialog>(*database); }},
         {"CashRegisterWindow",
          [&]() -> std::unique_ptr<QWidget> {
              auto form = std::make_unique<CashRegisterWindow>(state, settings, *database, *counters,

@@ -19,6 +19,7 @@
 #include "gui/app/progress_window.h"
 #include "gui/cash/cash_entry_dialog.h"
 #include "gui/cash/period_dialog.h"
+#include "gui/cash/report_runner.h"
 #include "gui/collect/collect_dates.h"
 #include "gui/widgets/form_widgets.h"
 
@@ -189,16 +190,17 @@ CashRegisterWindow::CashRegisterWindow(app::AppState& state, app::Settings& sett
     Centralizatoare_->setObjectName(QStringLiteral("Centralizatoare"));
     auto* group = new QVBoxLayout(Centralizatoare_);
     group->setSpacing(4);
-    static const std::pair<const char*, const char*> reports[] = {
-        {"Chitante - Denumire Cont", "CentrDenumire"},
-        {"Chitante - Numar Cont", "CentrNumar"},
-        {"Chitante - Incasator", "CentrIncasator"},
-        {"Conturi - Incasatori total", "CentrIncasatori"},
-        {"Conturi - Totaluri", "CentrTotaluri"},
+    static const std::pair<cash::Centralizer, const char*> reports[] = {
+        {cash::Centralizer::ByGroup, "CentrDenumire"},
+        {cash::Centralizer::ByCode, "CentrNumar"},
+        {cash::Centralizer::ReceiptList, "CentrIncasator"},
+        {cash::Centralizer::CashierTotals, "CentrIncasatori"},
+        {cash::Centralizer::CodeTotals, "CentrTotaluri"},
     };
-    for (const auto& [text, name] : reports) {
-        QPushButton* b = formButton(QString::fromLatin1(text), name, Centralizatoare_, width - 20);
-        b->setEnabled(false);  // until the reports exist
+    for (const auto& [report, name] : reports) {
+        QPushButton* b = formButton(qs(cash::centralizerInfo(report).caption), name,
+                                    Centralizatoare_, width - 20);
+        connect(b, &QPushButton::clicked, this, [this, r = report] { onCentralizerClicked(r); });
         group->addWidget(b);
     }
     right->addWidget(Centralizatoare_);
@@ -382,6 +384,23 @@ void CashRegisterWindow::onPaymentsListClicked() {
         cash::printPaymentsList(list, state_.dataFolder, state_.outputFolder,
                                 opener ? *opener : static_cast<app::FileOpener&>(none));
     });
+}
+
+void CashRegisterWindow::onCentralizerClicked(cash::Centralizer report) {
+    if (!register_) return;
+    const auto& info = cash::centralizerInfo(report);
+    // "Conturi - Incasatori total" offers the register's day; the others the day the
+    // program started.
+    const cash::Date day =
+        report == cash::Centralizer::CashierTotals ? register_->day() : startDay_;
+    if (!AlegePerioada_->run(day, info.takesTransfers)) return;
+    cash::CentralizerRequest request;
+    request.report = report;
+    request.from = AlegePerioada_->from();
+    request.to = AlegePerioada_->to();
+    request.transfers = AlegePerioada_->includeTransfers();
+    request.operatorName = register_->operatorName();
+    makeCentralizer(this, state_, settings_, db_, request);
 }
 
 void CashRegisterWindow::onPrintClicked() {

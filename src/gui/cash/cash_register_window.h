@@ -2,7 +2,8 @@
 // (or all): the previous balance, the day's rows, the day's totals and the balance carried
 // forward; operations recorded by hand are added, modified and deleted here, the day's
 // register and the list of payments printed into their spreadsheet templates. The
-// "  Centralizatoare  " buttons stay disabled until their reports exist.
+// "  Centralizatoare  " buttons build the collection centralizers of a period chosen in
+// "Alegeti perioada", for the operator chosen here.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "cash/cash_register.h"
+#include "cash/centralizers.h"
 
 class QComboBox;
 class QDateEdit;
@@ -81,6 +83,7 @@ private:
     void onDeleteClicked();
     void onPaymentsListClicked();
     void onPrintClicked();
+    void onCentralizerClicked(cash::Centralizer report);
 
     app::AppState& state_;
     app::Settings& settings_;

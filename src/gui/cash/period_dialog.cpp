@@ -77,7 +77,9 @@ cash::Date PeriodDialog::to() const {
     return fromQDate(TerminandCu_->date());
 }
 bool PeriodDialog::includeTransfers() const {
-    return Virament_->isVisible() && Virament_->isChecked();
+    // Read after the dialog has closed, when no child is visible: the box counts when it
+    // was offered.
+    return !Virament_->isHidden() && Virament_->isChecked();
 }
 
 void PeriodDialog::onChooseClicked() {
