@@ -14,6 +14,7 @@
 #include "collect/fee_entry.h"
 #include "register/debits.h"
 #include "register/households.h"
+#include "register/pages.h"
 
 namespace rarove::cli {
 namespace {
@@ -242,7 +243,7 @@ void debitOptions(std::vector<std::string>& args, reg::DebitFields& f, bool natu
                 indexOption(args, "--item", reg::intravilanCategories(), f.intravilanCategory);
             break;
         case reg::DebitPage::Extravilan:
-            choiceOption(args, "--zone", reg::kExtravilanZones, f.extravilanZone);
+            choiceOption(args, "--zone", reg::kZones, f.extravilanZone);
             f.extravilanCategory =
                 indexOption(args, "--item", reg::extravilanCategories(), f.extravilanCategory);
             break;
@@ -254,7 +255,7 @@ void debitOptions(std::vector<std::string>& args, reg::DebitFields& f, bool natu
             break;
         }
         default:
-            choiceOption(args, "--zone", reg::kBuildingZones, f.zone);
+            choiceOption(args, "--zone", reg::kZones, f.zone);
             break;
     }
     choiceOption(args, "--rank", reg::kRanks, f.rank);
@@ -267,8 +268,8 @@ void debitOptions(std::vector<std::string>& args, reg::DebitFields& f, bool natu
 
 reg::DebitFields resetFields(const RegisterSession& s) {
     reg::DebitFields f;
-    reg::resetDebitFields(f, today(), app::kWorkingYear, s.settings.text("ComboBox2"),
-                          s.settings.text("ComboBox3"));
+    reg::resetDebitFields(f, today(), app::kWorkingYear, reg::defaultZone(s.settings),
+                          reg::defaultRank(s.settings));
     return f;
 }
 

@@ -16,6 +16,7 @@
 #include "db/counters.h"
 #include "db/database.h"
 #include "db/errors.h"
+#include "register/land_categories.h"
 #include "register/vehicle_tax.h"
 
 namespace rarove::reg {

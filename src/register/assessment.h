@@ -180,11 +180,6 @@ inline constexpr std::string_view kGroupUrbanLand = "Impozit pe teren intravilan
 inline constexpr std::string_view kGroupLand = "Impozit pe teren extravilan";
 inline constexpr std::string_view kGroupTransport = "Impozit pe mijloace de transport";
 inline constexpr std::string_view kGroupPasture = "Taxa pe pasune";
-
-// The land categories as the dues name them: the extravilan page's lines 1 to 11, and the
-// intravilan categories 1 to 8 (those after "Curti-constructii").
-const std::array<std::string_view, 11>& extravilanLandNames();
-const std::array<std::string_view, 8>& intravilanLandNames();
 inline constexpr std::array<std::string_view, 6> kOtherFees = {
     "Concesionari", "Iluminat", "Apa potabila", "PSI", "Paza", "Vehicule lente"};
 // Lines of the fee arrears, in page order (Pag8 LIN5 to LIN11).

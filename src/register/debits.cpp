@@ -8,8 +8,8 @@
 #include "app/text.h"
 #include "db/counters.h"
 #include "db/database.h"
-#include "register/assessment.h"
 #include "register/households.h"
+#include "register/land_categories.h"
 #include "register/numbers.h"
 #include "register/vehicle_tax.h"
 

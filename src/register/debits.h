@@ -36,11 +36,9 @@ inline constexpr std::array<std::string_view, 4> kDebitTaxes = {
 inline constexpr std::array<std::string_view, 4> kDebitCategories = {"Cumparare", "Vanzare",
                                                                      "Reducere", "Majorare"};
 inline constexpr std::array<std::string_view, 2> kBuildingChoices = {"Cladiri", "Cladiri anexe"};
-inline constexpr std::array<std::string_view, 2> kMaterials = {"1 SAU 2", "3,4 SAU 5"};
-inline constexpr std::array<std::string_view, 4> kBuildingZones = {"A", "B", "C", "D"};
-inline constexpr std::array<std::string_view, 6> kRanks = {"0", "I", "II", "III", "IV", "V"};
+// Zones of the buildings and of the land outside the built-up area are kZones (A to D), the
+// rank kRanks, the material kMaterials (register/pages.h); the land inside it has five zones.
 inline constexpr std::array<std::string_view, 5> kIntravilanZones = {"A", "B", "C", "D", "E"};
-inline constexpr std::array<std::string_view, 4> kExtravilanZones = {"A", "B", "C", "D"};
 
 // Land inside the built-up area: "Curti-constructii" then the 8 categories of the dues.
 std::vector<std::string> intravilanCategories();
