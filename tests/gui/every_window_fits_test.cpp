@@ -38,6 +38,7 @@
 #include "gui/docs/notice_selection_dialog.h"
 #include "gui/register/fixed_quantity_dialog.h"
 #include "gui/register/household_dialog.h"
+#include "gui/register/tax_item_dialog.h"
 #include "gui/register/vehicle_dialog.h"
 #include "gui/widgets/fit_to_screen.h"
 #include "gui/widgets/vehicle_details_window.h"
@@ -112,6 +113,10 @@ TEST_F(EveryDataWindowFits, WindowsBuiltOnADataFolder) {
     const Case cases[] = {
         {"BackupWindow", [&] { return std::make_unique<BackupWindow>(state); }},
         {"FeeDialog", [&] { return std::make_unique<FeeDialog>(*database, *counters); }},
+        {"TaxItemDialog",
+         [&] {
+             return std::make_unique<TaxItemDialog>(*database, *counters, std::chrono::year{2010});
+         }},
         {"WithoutDebitWindow",
          [&] {
              return std::make_unique<WithoutDebitWindow>(*database, *counters, state.user,
