@@ -34,6 +34,7 @@
 #include "gui/collect/receipt_history_window.h"
 #include "gui/collect/tax_line_details_dialog.h"
 #include "gui/collect/without_debit_window.h"
+#include "gui/docs/confirmations_window.h"
 #include "gui/docs/household_chooser_dialog.h"
 #include "gui/docs/notice_selection_dialog.h"
 #include "gui/register/fixed_quantity_dialog.h"
@@ -113,6 +114,13 @@ TEST_F(EveryDataWindowFits, WindowsBuiltOnADataFolder) {
     const Case cases[] = {
         {"BackupWindow", [&] { return std::make_unique<BackupWindow>(state); }},
         {"FeeDialog", [&] { return std::make_unique<FeeDialog>(*database, *counters); }},
+        {"ConfirmationsWindow",
+         [&] {
+             return std::make_unique<ConfirmationsWindow>(settings, *database, *counters,
+                                                          state.outputFolder);
+         }},
+        {"ConfirmationNumberDialog",
+         [&] { return std::make_unique<ConfirmationNumberDialog>(*counters); }},
         {"TaxItemDialog",
          [&] {
              return std::make_unique<TaxItemDialog>(*database, *counters, std::chrono::year{2010});

@@ -258,6 +258,7 @@ TaxItemDialog::TaxItemDialog(db::Database& db, db::CounterFile& counters, std::c
     {
         auto* grid = new QGridLayout;
         grid->setContentsMargins(18, 6, 18, 4);
+        grid->setHorizontalSpacing(12);
         addRow(grid, 0, QStringLiteral("Valoare impozit"), Valoare_,
                new QLabel(QStringLiteral("lei"), this));
         root->addLayout(grid);
