@@ -130,8 +130,11 @@ FeeItem currentFeeItem(db::Database& db, const FeeItem& opened, std::string_view
 
 std::vector<FeeItem> listFeeItems(db::Database& db, std::int64_t householdId) {
     std::vector<FeeItem> rows;
+    // The household's key picks the rows; TIP is written so that the engine cannot take it
+    // as an index instead: "M" is shared by the fees of every household (a village fee adds
+    // one per household), so its rows grow with the commune.
     const auto rs = db.query("SELECT " + std::string(kFeeColumns) +
-                                 " FROM \"Datorii.dbf\" WHERE IDGOS = ? AND TIP = ? "
+                                 " FROM \"Datorii.dbf\" WHERE IDGOS = ? AND IFNULL(TIP, '') = ? "
                                  "ORDER BY GRUPA, DINDATA, IDDAT",
                              {householdId, std::string("M")});
     for (const auto& v : rs.rows)
