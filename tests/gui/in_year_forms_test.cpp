@@ -33,6 +33,12 @@
 #include "shell_support.h"
 #include "support/temp_dir.h"
 
+// The shortcut delivery of Qt's own test library (exported by Qt GUI): a key press goes
+// through the application's shortcut map, as a key typed on the keyboard does.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
+
 namespace {
 
 using namespace rarove;
@@ -242,6 +248,29 @@ TEST_F(InYearFormsTest, VillageFeeAnsweredNoThenYes) {
     EXPECT_NE(answers.shown[1].text.indexOf("a fost adaugata la toata localitatea DEAL."), -1)
         << answers.shown[1].text.toStdString();
     EXPECT_EQ(form->inYearPage()->feeGrid()->rowCount(), 1);
+}
+
+TEST_F(InYearFormsTest, AltTMovesBetweenTheTwoButtonsAndPressesNeither) {
+    openInYearPage();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    auto* toAll = child<QPushButton>("BTaxaToti");
+    auto* deleteDebit = child<QPushButton>("BStergeDebit");
+    std::vector<QString> focused;
+    MessageAnswerer answers(MessageDialog::ResultNu);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(qt_sendShortcutOverrideEvent(form.get(), 0, Qt::Key_T, Qt::AltModifier,
+                                                 QStringLiteral("t"), false, 1));
+        QApplication::processEvents();
+        focused.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                      : QString());
+    }
+    EXPECT_TRUE(focused[0] == toAll->objectName() || focused[0] == deleteDebit->objectName());
+    EXPECT_NE(focused[0], focused[1]);
+    EXPECT_EQ(focused[0], focused[2]);
+    EXPECT_EQ(QApplication::activeModalWidget(), form.get());  // nothing was pressed
+    EXPECT_TRUE(answers.shown.empty());
 }
 
 TEST_F(InYearFormsTest, FitsTheSmallScreenAndScreenshots) {
