@@ -216,6 +216,32 @@ TEST_F(InYearFormsTest, FeeAddedThroughTheFeeDialog) {
     EXPECT_EQ(form->inYearPage()->feeGrid()->item(0, 4)->text(), "40");
 }
 
+TEST_F(InYearFormsTest, AClaimNoLongerOfferedIsKeptWhenAcceptedUnchanged) {
+    database->execute(
+        "INSERT INTO Datorii (IDDAT, IDGOS, SATUL, ROL, GRUPA, DENUM, DINDATA, SUMA, SUMA2, REST, "
+        "RESTINI, REDUC, TIP) VALUES (90, ?, 'DEAL', '7', 'Taxa veche', 'Taxa veche', "
+        "'2010-02-01', 30, 30, 0, 0, 0, 'M')",
+        {pop});
+    openInYearPage();
+    auto* grid = form->inYearPage()->feeGrid();
+    ASSERT_EQ(grid->rowCount(), 1);
+    grid->setFocus();
+    grid->setCurrentCell(0, 0);
+    whileModal(
+        [&](QDialog& d) {
+            EXPECT_EQ(d.findChild<QLabel*>("Titlu")->text(), "Modifcare Taxa / Amenda");
+            EXPECT_EQ(d.findChild<QComboBox*>("Creanta")->currentText(), "Taxa veche");
+            enterTo(d, "Reducere");
+            pressKey(&d, Qt::Key_Return);
+        },
+        [&] { press("BModificaTaxa"); });
+    const auto fees = collect::listFeeItems(*database, pop);
+    ASSERT_EQ(fees.size(), 1u);
+    EXPECT_EQ(fees[0].GRUPA, "Taxa veche");
+    EXPECT_EQ(fees[0].DENUM, "Taxa veche");
+    EXPECT_EQ(fees[0].SUMA, 30);
+}
+
 TEST_F(InYearFormsTest, VillageFeeAnsweredNoThenYes) {
     openInYearPage();
     auto count = [&] {
