@@ -37,6 +37,16 @@ std::size_t charCount(std::string_view text) {
     }));
 }
 
+std::string firstCharacters(std::string_view text, std::size_t chars) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count == chars) return std::string(text.substr(0, i));
+        ++count;
+    }
+    return std::string(text);
+}
+
 bool hasControlCharacters(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);

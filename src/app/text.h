@@ -38,6 +38,9 @@ std::string tidyName(std::string_view text);
 // Characters of a UTF-8 text (its bytes that do not continue a character).
 std::size_t charCount(std::string_view text);
 
+// At most `chars` characters of a UTF-8 text (never half of one).
+std::string firstCharacters(std::string_view text, std::size_t chars);
+
 // True when the text holds a control character (a byte below 0x20, or 0x7F).
 bool hasControlCharacters(std::string_view text);
 

@@ -16,6 +16,7 @@
 #include "db/counters.h"
 #include "db/database.h"
 #include "db/errors.h"
+#include "register/land_categories.h"
 #include "register/vehicle_tax.h"
 
 namespace rarove::reg {
@@ -263,6 +264,28 @@ Fixed buildingValue(Fixed area, Fixed level, int yearOfUse, int dwelling, int ta
     return v;
 }
 
+const std::array<std::string_view, 11>& extravilanLandNames() {
+    static const std::array<std::string_view, 11> names = {"Teren arabil",
+                                                           "Pasuni - fanete",
+                                                           "Vie pe rod",
+                                                           "Vie pana la intrarea pe rod",
+                                                           "Livada pe rod",
+                                                           "Livada pana la intrarea pe rod",
+                                                           "Fond forestier sau alt teren",
+                                                           "Teren de constructii",
+                                                           "Teren neproductiv",
+                                                           "Teren cu apa, fara amenajari piscicole",
+                                                           "Teren cu amenajari piscicole"};
+    return names;
+}
+
+const std::array<std::string_view, 8>& intravilanLandNames() {
+    static const std::array<std::string_view, 8> names = {
+        "Teren arabil", "Pasune",      "Faneata", "Vie",
+        "Livada",       "Neproductiv", "Padure",  "Teren cu ape"};
+    return names;
+}
+
 namespace {
 
 // round4(value x percent / 100)
@@ -281,17 +304,7 @@ int rankOr(std::string_view text, int fallback) {
 
 void extravilanLand(const AssessedHousehold& h, const PageRecord& p1, const Rates& rates,
                     std::vector<ComputedDue>& dues) {
-    static const std::array<std::string_view, 11> names = {"Teren arabil",
-                                                           "Pasuni - fanete",
-                                                           "Vie pe rod",
-                                                           "Vie pana la intrarea pe rod",
-                                                           "Livada pe rod",
-                                                           "Livada pana la intrarea pe rod",
-                                                           "Fond forestier sau alt teren",
-                                                           "Teren de constructii",
-                                                           "Teren neproductiv",
-                                                           "Teren cu apa, fara amenajari piscicole",
-                                                           "Teren cu amenajari piscicole"};
+    const auto& names = extravilanLandNames();
     Fixed remainder = fixedFromLei(h.landExemption);
     const bool withheld = h.legalPerson && !rates.legalPersonsReduction && h.landExemption != 0;
     for (size_t i = 0; i < 11; ++i) {
@@ -429,9 +442,7 @@ void intravilanLand(const AssessedHousehold& h, const PageRecord& p4, const Rate
         dues.push_back(floatingDue("Curti-constructii", "mp", quantity, t, h.yardExempt,
                                    rates.urbanReduction, h.yardExempt || legalWithheld));
     }
-    static const std::array<std::string_view, 8> names = {
-        "Teren arabil", "Pasune",      "Faneata", "Vie",
-        "Livada",       "Neproductiv", "Padure",  "Teren cu ape"};
+    const auto& names = intravilanLandNames();
     for (size_t i = 0; i < 8; ++i) {
         double t = 0, quantity = 0;
         for (size_t z = 0; z < 5; ++z) {

@@ -422,9 +422,15 @@ TEST(DocumentCommands, MainStripEntriesOpenTheDocumentForms) {
           Command::CertificatFiscal, Command::AdresaPoprire, Command::AferentPoprire,
           Command::ModelInstiintare, Command::ModelSomatie, Command::ModelTitluExecutoriu,
           Command::ModelCertificatFiscal, Command::ModelAdresaPoprire, Command::ModelAferentPoprire,
-          Command::ModelConfirmareDebite})
+          Command::ModelConfirmareDebite, Command::ConfirmarePrimireDebite})
         EXPECT_TRUE(main.action(c)->isEnabled()) << main.action(c)->text().toStdString();
-    EXPECT_FALSE(main.action(Command::ConfirmarePrimireDebite)->isEnabled());
+    test::whileModal(
+        [&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "TConfDeb");
+            EXPECT_EQ(d.windowTitle(), "Confirmare Debite");
+            d.reject();
+        },
+        [&] { main.action(Command::ConfirmarePrimireDebite)->trigger(); });
 
     test::whileModal(
         [&](QDialog& d) {

@@ -36,11 +36,13 @@
 #include "gui/collect/tax_line_details_dialog.h"
 #include "gui/collect/without_debit_window.h"
 #include "gui/docs/collect_list_dialog.h"
+#include "gui/docs/confirmations_window.h"
 #include "gui/docs/household_chooser_dialog.h"
 #include "gui/docs/notice_selection_dialog.h"
 #include "gui/docs/roll_selection_dialog.h"
 #include "gui/register/fixed_quantity_dialog.h"
 #include "gui/register/household_dialog.h"
+#include "gui/register/tax_item_dialog.h"
 #include "gui/register/vehicle_dialog.h"
 #include "gui/widgets/fit_to_screen.h"
 #include "gui/widgets/vehicle_details_window.h"
@@ -118,6 +120,17 @@ TEST_F(EveryDataWindowFits, WindowsBuiltOnADataFolder) {
     const Case cases[] = {
         {"BackupWindow", [&] { return std::make_unique<BackupWindow>(state); }},
         {"FeeDialog", [&] { return std::make_unique<FeeDialog>(*database, *counters); }},
+        {"ConfirmationsWindow",
+         [&] {
+             return std::make_unique<ConfirmationsWindow>(settings, *database, *counters,
+                                                          state.outputFolder);
+         }},
+        {"ConfirmationNumberDialog",
+         [&] { return std::make_unique<ConfirmationNumberDialog>(*counters); }},
+        {"TaxItemDialog",
+         [&] {
+             return std::make_unique<TaxItemDialog>(*database, *counters, std::chrono::year{2010});
+         }},
         {"WithoutDebitWindow",
          [&] {
              return std::make_unique<WithoutDebitWindow>(*database, *counters, state.user,

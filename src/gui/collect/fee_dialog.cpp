@@ -158,6 +158,17 @@ void FeeDialog::fillClaims(collect::FeeClaimMode mode) {
     Creanta_->setCurrentIndex(again >= 0 ? again : (Creanta_->count() > 0 ? 0 : -1));
 }
 
+void FeeDialog::fill(const collect::FeeEntryInput& in) {
+    DinData_->setDate(toQDate(in.date));
+    if (!in.claim.empty() && Creanta_->findText(qs(in.claim)) < 0) Creanta_->addItem(qs(in.claim));
+    Creanta_->setCurrentIndex(Creanta_->findText(qs(in.claim)));
+    Numarul_->setText(qs(in.number));
+    Explicatii_->setText(qs(in.explanation));
+    SumaCurenta_->setText(qs(in.current));
+    Restanta_->setText(qs(in.arrears));
+    Reducere_->setText(qs(in.reduction));
+}
+
 bool FeeDialog::run(const QString& title) {
     Titlu_->setText(title);
     DinData_->setFocus(Qt::OtherFocusReason);

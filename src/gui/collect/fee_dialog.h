@@ -36,6 +36,9 @@ public:
     // Clears the fields ("Din data de" today, the number, explanation and amounts empty)
     // and fills "Denumirea creantei" with the claims of `mode`, the first one chosen.
     void open(collect::FeeClaimMode mode);
+    // Fills the fields from a fee or fine of the register (after open()). A claim the list no
+    // longer offers is added to it, so accepting unchanged keeps the row's claim.
+    void fill(const collect::FeeEntryInput& in);
     // Shows the dialog modally under the header `title`. True only when "&Memoreaza"
     // accepted; "&Renunt" and Escape give false.
     bool run(const QString& title);

@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "app/file_opener.h"
+#include "db/counters.h"
 #include "db/database.h"
 #include "docs/default_templates.h"
 #include "gui/app/main_window.h"
 #include "gui/app/progress_window.h"
 #include "gui/app/startup_window.h"
+#include "gui/docs/confirmations_window.h"
 #include "gui/docs/household_chooser_dialog.h"
 #include "gui/docs/notice_selection_dialog.h"
 #include "gui/widgets/form_widgets.h"
@@ -102,6 +104,28 @@ void installDocumentCommands(MainWindow& main, StartupWindow& startup, const QDa
                                 document, parent);
         });
     }
+
+    // "Confirmare de primire debite": the register of debit confirmations. The chooser's
+    // dates and bordereau number stay as last used within the run: the window is kept.
+    struct Confirmations {
+        db::Database* db = nullptr;  // the data folder the window was made for
+        std::unique_ptr<db::CounterFile> counters;
+        std::unique_ptr<ConfirmationsWindow> window;
+    };
+    auto confirmations = std::make_shared<Confirmations>();
+    main.setCommand(Command::ConfirmarePrimireDebite, [&startup, parent, confirmations] {
+        db::Database* db = startup.database();
+        if (!db) return;
+        if (!confirmations->window || confirmations->db != db) {
+            confirmations->window.reset();
+            confirmations->db = db;
+            confirmations->counters = std::make_unique<db::CounterFile>(startup.state().dataFolder);
+            confirmations->window = std::make_unique<ConfirmationsWindow>(
+                startup.settings(), *db, *confirmations->counters, startup.state().outputFolder,
+                parent);
+        }
+        confirmations->window->exec();
+    });
 
     // The templates: each "Modele listare - Retusare" entry edits the template the core
     // names for it. The debit confirmation's template is edited here too.

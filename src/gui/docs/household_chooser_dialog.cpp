@@ -107,6 +107,15 @@ void HouseholdChooserDialog::setPanel(QWidget* panel) {
     if (panel_) {
         panelHost_->addWidget(panel_);
         panel_->show();
+        // Enter and Tab walk from the holder through the panel's boxes to "Am ales".
+        QWidget* previous = Holder_;
+        for (QWidget* w = panel_->nextInFocusChain(); w && w != panel_; w = w->nextInFocusChain()) {
+            if (!panel_->isAncestorOf(w)) break;
+            if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+            setTabOrder(previous, w);
+            previous = w;
+        }
+        setTabOrder(previous, AmAles_);
     }
     adjustSize();
 }
@@ -131,10 +140,16 @@ void HouseholdChooserDialog::onChooseClicked() {
     docs::ChooserEntry entry;
     const bool passed = guarded(
         this,
-        [&] { entry = chooser_->choose(ss(Village_->currentText()), ss(Holder_->currentText())); },
+        [&] {
+            const std::string village = ss(Village_->currentText());
+            const std::string holder = ss(Holder_->currentText());
+            entry = check_ ? check_(village, holder) : chooser_->choose(village, holder);
+        },
         [this](const std::string& control) -> QWidget* {
-            return control == docs::kChooserVillageControl ? static_cast<QWidget*>(Village_)
-                                                           : Holder_;
+            if (control == docs::kChooserVillageControl) return Village_;
+            if (control == docs::kChooserHolderControl) return Holder_;
+            QWidget* other = findChild<QWidget*>(qs(control));
+            return other ? other : static_cast<QWidget*>(Holder_);
         });
     if (!passed) return;
     chosen_ = entry;

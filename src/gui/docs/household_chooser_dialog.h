@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <string>
 
 #include "docs/taxpayer_documents.h"
 #include "gui/widgets/form_widgets.h"
@@ -34,6 +36,13 @@ public:
     void setPanel(QWidget* panel);
     QWidget* panel() const { return panel_; }
 
+    // Another use's "Am ales": given the village and holder texts, returns the household or
+    // throws app::Refusal (a control named in it is looked up in the dialog, the panel
+    // included). Empty: the chooser's own check.
+    using Check =
+        std::function<docs::ChooserEntry(const std::string& village, const std::string& holder)>;
+    void setCheck(Check check) { check_ = std::move(check); }
+
     QLabel* heading() const { return Titlu_; }
     QComboBox* village() const { return Village_; }
     QComboBox* holder() const { return Holder_; }
@@ -46,6 +55,7 @@ private:
     const docs::HouseholdChooser* chooser_ = nullptr;
     docs::ChooserEntry chosen_;
     QWidget* panel_ = nullptr;
+    Check check_;
 
     QLabel* Titlu_;
     QComboBox* Village_;  // "Localitatea"

@@ -78,6 +78,16 @@ bool FixedQuantityDialog::runQuantity() {
     return run(mode);
 }
 
+bool FixedQuantityDialog::runTax(const QStringList& fees) {
+    Mode mode;
+    mode.caption = QStringLiteral("Adauga taxa la toti");
+    mode.header = QStringLiteral("Definire taxa");
+    mode.feeLabel = QStringLiteral("Taxa");
+    mode.fees = fees;
+    mode.amountLabel = QStringLiteral("Valoare");
+    return run(mode);
+}
+
 bool FixedQuantityDialog::run(const Mode& mode) {
     setWindowTitle(mode.caption);
     Titlu_->setText(mode.header);

@@ -23,6 +23,9 @@ public:
     // Quantity mode: page 7's fees with the first one chosen and the box "cantitatea" at 0.
     // True only when closed through "Adauga".
     bool runQuantity();
+    // Tax mode ("Adauga taxa la toti" / "Definire taxa"): the fee "Taxa" of `fees`, the first
+    // chosen, and its "Valoare" at 0. True only when closed through "Adauga".
+    bool runTax(const QStringList& fees);
 
     // The chosen fee: its position in the list (0 for the first) and its text.
     int feeIndex() const;

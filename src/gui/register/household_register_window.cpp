@@ -33,6 +33,7 @@
 #include "gui/register/declaration_page.h"
 #include "gui/register/fixed_quantity_dialog.h"
 #include "gui/register/household_dialog.h"
+#include "gui/register/in_year_page.h"
 #include "gui/register/vehicle_dialog.h"
 #include "gui/widgets/vehicle_details_window.h"
 #include "register/pages.h"
@@ -116,7 +117,14 @@ HouseholdRegisterWindow::HouseholdRegisterWindow(app::AppState& state, app::Sett
         "QListWidget { background: #f4f6f9; border: 1px solid #b8c3d1; padding: 4px; }"
         "QListWidget::item { padding: 4px 2px; }"
         "QListWidget::item:selected { background: #2f5f8f; color: white; }"));
-    root->addWidget(ListView1_);
+    auto* navigator = new QVBoxLayout;
+    navigator->setSpacing(6);
+    navigator->addWidget(ListView1_, 1);
+    BTaxaToti_ = formButton(QStringLiteral("Adauga o taxa la to&ti"), "BTaxaToti", this, 250);
+    navigator->addWidget(BTaxaToti_);
+    root->addLayout(navigator);
+    connect(BTaxaToti_, &QPushButton::clicked, this,
+            [this] { InYear_->addFeeToVillage(SatCombo_, this); });
 
     auto* right = new QVBoxLayout;
     right->setSpacing(6);
@@ -163,9 +171,8 @@ HouseholdRegisterWindow::HouseholdRegisterWindow(app::AppState& state, app::Sett
         connect(BTaxaFixa_, &QPushButton::clicked, this,
                 &HouseholdRegisterWindow::onFixedQuantityClicked);
     }
-    auto* inYear = new QWidget(Pages_);
-    inYear->setObjectName(QStringLiteral("PaginaInTimpulAnului"));
-    Pages_->addWidget(inYear);
+    InYear_ = new InYearPage(settings_, db_, counters, FAddTaxaFixa_, Pages_);
+    Pages_->addWidget(InYear_);
     right->addWidget(Pages_, 1);
     root->addLayout(right, 1);
 
@@ -670,8 +677,7 @@ void HouseholdRegisterWindow::restoreEntry() {
 }
 
 void HouseholdRegisterWindow::ListView1SelectItem(int entry) {
-    if (entry < 0 || entry == kEntryCategories || entry == kEntryInYear || !listOpen_ ||
-        households_.empty() || !current()) {
+    if (entry < 0 || entry == kEntryCategories || !listOpen_ || households_.empty() || !current()) {
         restoreEntry();
         return;
     }
@@ -715,6 +721,10 @@ bool HouseholdRegisterWindow::leavePage(bool closing) {
 }
 
 void HouseholdRegisterWindow::loadPage(int p) {
+    if (p == kInYearPage) {
+        InYear_->showHousehold(current());
+        return;
+    }
     DeclarationPage* page = declarationPage(p);
     const reg::Household* h = current();
     if (!page || !h) return;

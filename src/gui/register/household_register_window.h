@@ -42,6 +42,7 @@ class DeclarationPage;
 class HouseholdDialog;
 class VehicleDialog;
 class FixedQuantityDialog;
+class InYearPage;
 
 class HouseholdRegisterWindow : public FormDialog {
     Q_OBJECT
@@ -72,6 +73,8 @@ public:
     // The page shown: 0 identification, 1 to 11 declaration pages, 12 in-year claims.
     int shownPage() const { return shownPage_; }
     DeclarationPage* declarationPage(int page) const;
+    // The in-year claims page.
+    InYearPage* inYearPage() const { return InYear_; }
     // Positions the list on household `id` when it is in view.
     bool positionOn(std::int64_t id);
     // The row where the assessment buttons go, under the household buttons.
@@ -167,6 +170,8 @@ private:
 
     QTableWidget* AutoGrid_ = nullptr;
     QPushButton* BTaxaFixa_ = nullptr;
+    InYearPage* InYear_ = nullptr;
+    QPushButton* BTaxaToti_ = nullptr;
 };
 
 }  // namespace rarove::gui
