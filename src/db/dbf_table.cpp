@@ -255,18 +255,24 @@ std::optional<std::string> exactNumberText(std::string_view text) {
 
 // ---------------------------------------------------------------- number and date helpers
 
+std::optional<std::string> fitNumberText(std::string_view exact, int width, int decimals) {
+    // A number whose whole part fits but not all its decimals keeps the decimals that fit,
+    // rounded half to even from the exact text at that many places (never rounded twice).
+    for (int d = decimals; d >= 0; --d) {
+        const std::string s = roundDecimalText(exact, d);
+        if (static_cast<int>(s.size()) <= width)
+            return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> formatNumber(double value, int width, int decimals) {
     if (!std::isfinite(value) || std::fabs(value) >= 1e19) return std::nullopt;
-    std::string s = roundDecimalText(shortestText(value), decimals);
-    if (static_cast<int>(s.size()) > width) return std::nullopt;
-    return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+    return fitNumberText(shortestText(value), width, decimals);
 }
 
 std::optional<std::string> formatNumber(std::int64_t value, int width, int decimals) {
-    std::string s = std::to_string(value);
-    if (decimals > 0) s += "." + std::string(static_cast<size_t>(decimals), '0');
-    if (static_cast<int>(s.size()) > width) return std::nullopt;
-    return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+    return fitNumberText(std::to_string(value), width, decimals);
 }
 
 bool parseStoredNumber(std::string_view text, std::int64_t& scaled, int& scale) {
@@ -980,11 +986,7 @@ void DbfTable::encode(char* record, int field, const CellInput& v) const {
                     int scale = 0;
                     if (!parseStoredNumber(t, scaled, scale))
                         valueError(field, shown(), "nu este un numar");
-                    text = roundDecimalText(t.front() == '+' ? t.substr(1) : t, f.decimals);
-                    if (static_cast<int>(text->size()) > f.length)
-                        text.reset();
-                    else
-                        text = std::string(width - text->size(), ' ') + *text;
+                    text = fitNumberText(t.front() == '+' ? t.substr(1) : t, f.length, f.decimals);
                     break;
                 }
             }

@@ -185,7 +185,10 @@ private:
 };
 
 // Formats a number the way dBase stores it in a field of this width and decimals,
-// rounding half to even at the last decimal; nullopt when it does not fit.
+// rounding half to even at the last decimal. When the whole part fits but not every
+// decimal, the number keeps as many decimals as fit, rounded half to even (2840 in
+// DECIMAL(8,4) is "2840.000"); nullopt when the whole part itself does not fit.
+std::optional<std::string> fitNumberText(std::string_view exact, int width, int decimals);
 std::optional<std::string> formatNumber(double value, int width, int decimals);
 std::optional<std::string> formatNumber(std::int64_t value, int width, int decimals);
 // Parses a stored numeric field; false for blanks, stars and anything not a number.
