@@ -58,7 +58,7 @@ inline std::string archiveBytes(const Entries& entries) {
     return out;
 }
 
-inline void writeFile(const fs::path& path, const std::string& bytes) {
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 

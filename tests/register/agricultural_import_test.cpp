@@ -204,11 +204,12 @@ TEST_P(AgriImportTypes, ImportsHouseholdsAndPagesThenUpdatesThemOnASecondImport)
     EXPECT_EQ(row("Gospodar.dbf", h2, {"OBS", "SCCC"}), "nou|DA");
 }
 
+std::string typesName(const ::testing::TestParamInfo<Types>& param) {
+    return param.param == Types::Numeric ? "NumericFields" : "CharacterFields";
+}
+
 INSTANTIATE_TEST_SUITE_P(NumbersAndTexts, AgriImportTypes,
-                         ::testing::Values(Types::Numeric, Types::Text), [](const auto& info) {
-                             return info.param == Types::Numeric ? std::string("NumericFields")
-                                                                 : std::string("CharacterFields");
-                         });
+                         ::testing::Values(Types::Numeric, Types::Text), typesName);
 
 TEST_F(AgriImportTest, RefusalsLeaveTheRegisterAsItWasAndNoWorkingFolder) {
     addHousehold("DEAL", "7", "POPESCU VECHI");

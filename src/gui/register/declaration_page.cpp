@@ -105,6 +105,9 @@ public:
                 NumericEdit* edit = nullptr;
                 if (isYear(field))
                     edit = new NumericEdit(4, 0, parent);
+                else if (page_.page() == 4 && field.rfind("CC", 0) == 0)
+                    // Yards pass 1 000 m2: the field keeps the decimals that fit then.
+                    edit = new NumericEdit(7, 4, parent);
                 else
                     edit = NumericEdit::forField(*def, parent);
                 QObject::connect(edit, &QLineEdit::textEdited, &page_,
