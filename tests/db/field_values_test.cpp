@@ -72,12 +72,12 @@ TEST_F(FieldValues, ValuesReadBackAsStored) {
         {"R", real(12345.67), real(12345.67)},
         {"R", real(-1234.56), real(-1234.56)},
         // A whole part that fits with fewer decimals keeps the decimals that fit, rounded
-        // half to even at the last one kept: "1000.000", "1234.568", "1234568".
+        // half to even at the last one kept: "1000.000", "1234.568", "-123457".
         {"M", num(1000), real(1000.0)},
         {"M", num(2840), real(2840.0)},
         {"M", txt("1234.5685"), real(1234.568)},
         {"M", txt("1234.5675"), real(1234.568)},
-        {"M", txt("-123456.785"), real(-123456.8)},
+        {"M", txt("-123456.785"), real(-123457.0)},  // the sign takes a place too
         {"M", txt("1234567.5"), real(1234568.0)},
         {"M", num(12345678), real(12345678.0)},
         {"P", real(9999.99995), real(10000.0)},

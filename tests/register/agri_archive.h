@@ -129,7 +129,7 @@ inline Register standardRegister(Types types) {
     cap1.push_back({v(3), v(2), "FARA CAP", "", "", v(2010)});
 
     auto& cap2 = r.table("CAP2.dbf", "CODID " + n(10, 0) + "; RAND " + n(3, 0) + "; BHA " +
-                                         n(10, 2) + "; BARI " + n(8, 2) + "; IHA " + n(10, 2) +
+                                         n(12, 2) + "; BARI " + n(8, 2) + "; IHA " + n(10, 2) +
                                          "; IARI " + n(8, 2) + "; ANUL " + n(4, 0));
     // line, total ha + ares, inside ha + ares
     for (const auto& [line, bha, bari, iha, iari] :
