@@ -137,12 +137,10 @@ TEST(AgriculturalImportCommand, FromTheMenuAnsweredNuThenDa) {
     ImportHome home;
     MainWindow form(home.state);
     int asked = 0;
-    std::function<void()> chosen;  // runs once the work starts
     form.setCommand(Command::PreluareRegAgricol, [&] {
         rarove::gui::importAgriculturalRegister(
             home.state, *home.db, home.settings, &form, [&](QWidget*) {
                 ++asked;
-                if (chosen) QTimer::singleShot(0, chosen);
                 return QString::fromStdString(home.archive.string());
             });
     });
@@ -165,13 +163,17 @@ TEST(AgriculturalImportCommand, FromTheMenuAnsweredNuThenDa) {
     EXPECT_FALSE(fs::exists(home.state.programFolder / "RA"));
 
     // The progress window as it shows the first step.
-    bool shot = false;
-    chosen = [&] {
-        if (ProgressWindow::instance().isVisible()) {
-            saveShot(ProgressWindow::instance(), QStringLiteral("agri-progres"));
-            shot = true;
+    struct ShowFilter : QObject {
+        bool shot = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && !shot) {
+                saveShot(*static_cast<QWidget*>(o), QStringLiteral("agri-progres"));
+                shot = true;
+            }
+            return false;
         }
-    };
+    } filter;
+    ProgressWindow::instance().installEventFilter(&filter);
     {
         KeyboardAnswerer yes(true);
         importFromMenu(form);
@@ -179,7 +181,8 @@ TEST(AgriculturalImportCommand, FromTheMenuAnsweredNuThenDa) {
         EXPECT_EQ(yes.shown[1].title, "Preluare date");
         EXPECT_EQ(yes.shown[1].text, "Preluarea s-a incheiat cu succes !");
     }
-    EXPECT_TRUE(shot);
+    ProgressWindow::instance().removeEventFilter(&filter);
+    EXPECT_TRUE(filter.shot);
     EXPECT_EQ(home.households(), before + 2);
     EXPECT_FALSE(ProgressWindow::instance().isVisible());
     // The register's village chooser takes the new list.
