@@ -148,6 +148,7 @@ private:
     void decodeMemo(std::string_view raw, int field, CellOutput& out) const;
     std::string keyOfRecord(const char* record, int field) const;
     void buildIndex(int field);
+    void notePending(std::uint32_t recno, const char* record);
     [[noreturn]] void valueError(int field, const std::string& shown, const std::string& why) const;
 
     std::filesystem::path path_;
@@ -181,6 +182,10 @@ private:
         std::unordered_map<std::string, std::vector<std::uint32_t>> map;
     };
     std::unordered_map<int, Index> indexes_;
+    // Keys the pending changes gave their records, per indexed field: a lookup in a large
+    // unit of work does not go through every record the unit changed.
+    std::unordered_map<int, std::unordered_map<std::string, std::vector<std::uint32_t>>>
+        pendingKeys_;
     std::map<std::pair<int, std::uint32_t>, std::string> oldKeys_;  // during a commit
 };
 
