@@ -298,6 +298,13 @@ TEST_F(AgriImportTest, RefusalsLeaveTheRegisterAsItWasAndNoWorkingFolder) {
         archive(notNumber), "Preluare date RA",
         failedText + "\rTabela CAP2.dbf: campul BHA are valoarea \"unu\", care nu este un numar");
 
+    // A village longer than SATUL: cutting it could merge two villages.
+    Register longVillage = standardRegister(Types::Numeric);
+    (*longVillage.find("Identificare.dbf"))[1][1] = std::string(33, 'V');
+    expectRefused(archive(longVillage), "Preluare date RA",
+                  failedText + "\rLocalitatea \"" + std::string(33, 'V') +
+                      "\" are mai mult de 32 de caractere");
+
     // The question answered "NU".
     const auto before = dataFiles();
     {
