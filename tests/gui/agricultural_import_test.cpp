@@ -1,6 +1,6 @@
 // "Preluare date din Reg.Agricol" from the main form's "Utilitare" menu, driven from the
 // keyboard: the question answered "NU" changes nothing, "DA" imports; the progress window
-// and the question are saved as screenshots.
+// and the question are saved as pictures when RAROVE_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
@@ -65,11 +66,16 @@ private:
     QTimer timer_;
 };
 
+// Saves a picture of the window into RAROVE_SCREENSHOT_DIR when it is set, for looking at
+// it; the window is rendered either way.
 void saveShot(QWidget& w, const QString& name) {
-    const QDir dir(QDir::temp().filePath(QStringLiteral("rarove-screenshots")));
-    dir.mkpath(QStringLiteral("."));
-    const QString path = dir.filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(w.grab().save(path)) << path.toStdString();
+    const QPixmap picture = w.grab();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("RAROVE_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QDir(folder).mkpath(QStringLiteral("."));
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(picture.save(path)) << path.toStdString();
 }
 
 struct ImportHome {
