@@ -309,10 +309,11 @@ private:
         throw FormatError("Arhiva " + path_.string() + " este deteriorata: " + what + ".");
     }
 
-    // "Data\" followed by one plain file name: no separator, no drive or stream colon,
-    // no NUL, not "." or "..".
+    // "Data\" (in any letter case: other programs write "DATA\") followed by one plain
+    // file name: no separator, no drive or stream colon, no NUL, not "." or "..".
     static bool plainEntryName(std::string_view name) {
-        if (name.substr(0, kPrefix.size()) != kPrefix) return false;
+        if (lower(std::string(name.substr(0, kPrefix.size()))) != lower(std::string(kPrefix)))
+            return false;
         const std::string_view file = name.substr(kPrefix.size());
         if (file.empty() || file == "." || file == "..") return false;
         return file.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
@@ -455,8 +456,19 @@ private:
     LockFile counters_;
 };
 
+// Writes the files of an archive already verified into folder, once they are known to fit
+// the free space of its disk.
 void extractInto(const fs::path& archivePath, const fs::path& staging,
                  std::vector<BackupEntry>& entries, const BackupProgress& progress) {
+    std::uint64_t needed = 0;
+    for (const auto& e : entries)
+        needed += e.size;
+    std::error_code ec;
+    const auto space = fs::space(staging, ec);
+    if (!ec && space.available < needed)
+        throw IoError("Nu este loc pe disc pentru fisierele arhivei " + archivePath.string() +
+                      ": trebuie " + std::to_string(needed) + " octeti, sunt liberi " +
+                      std::to_string(space.available) + ".");
     ArchiveReader reader(archivePath);
     const auto total = static_cast<std::size_t>(reader.readCount());
     entries.clear();
@@ -585,11 +597,18 @@ std::vector<BackupEntry> inspectBackup(const fs::path& archivePath) {
     return entries;
 }
 
+std::vector<BackupEntry> extractBackup(const fs::path& archivePath, const fs::path& folder,
+                                       const BackupProgress& progress) {
+    std::vector<BackupEntry> entries = inspectBackup(archivePath);
+    extractInto(archivePath, folder, entries, progress);
+    return entries;
+}
+
 std::vector<BackupEntry> restoreBackup(const fs::path& archivePath, const fs::path& dataFolder,
                                        const BackupProgress& progress,
                                        std::chrono::milliseconds lockWait) {
     // Nothing is touched before the whole archive is known to be sound.
-    inspectBackup(archivePath);
+    std::vector<BackupEntry> entries = inspectBackup(archivePath);
 
     const fs::path data = normalFolder(dataFolder);
     std::error_code ec;
@@ -600,7 +619,6 @@ std::vector<BackupEntry> restoreBackup(const fs::path& archivePath, const fs::pa
     }
 
     const fs::path staging = freshSibling(data, ".restore-new-");
-    std::vector<BackupEntry> entries;
     try {
         extractInto(archivePath, staging, entries, progress);
         checkTables(archivePath, staging, entries);

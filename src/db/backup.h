@@ -77,6 +77,14 @@ std::size_t writeBackup(const std::filesystem::path& dataFolder,
 // ("Salvarea <path> nu exista !") when the file is missing.
 std::vector<BackupEntry> inspectBackup(const std::filesystem::path& archivePath);
 
+// Verifies the whole archive as inspectBackup does, checks that its files fit the free
+// space of the folder's disk (IoError otherwise), and only then writes them into folder,
+// which must exist, each synced. Returns the entries written. On a failure while writing,
+// the files already written stay: the caller owns the folder and removes it.
+std::vector<BackupEntry> extractBackup(const std::filesystem::path& archivePath,
+                                       const std::filesystem::path& folder,
+                                       const BackupProgress& progress = {});
+
 // Replaces the files of dataFolder (created when missing; its subfolders and the engine's
 // lock files are left alone) with the archive's. The archive is verified first; its files
 // are written into a fresh folder beside the data folder and synced, every ".dbf" among

@@ -255,18 +255,24 @@ std::optional<std::string> exactNumberText(std::string_view text) {
 
 // ---------------------------------------------------------------- number and date helpers
 
+std::optional<std::string> fitNumberText(std::string_view exact, int width, int decimals) {
+    // A number whose whole part fits but not all its decimals keeps the decimals that fit,
+    // rounded half to even from the exact text at that many places (never rounded twice).
+    for (int d = decimals; d >= 0; --d) {
+        const std::string s = roundDecimalText(exact, d);
+        if (static_cast<int>(s.size()) <= width)
+            return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> formatNumber(double value, int width, int decimals) {
     if (!std::isfinite(value) || std::fabs(value) >= 1e19) return std::nullopt;
-    std::string s = roundDecimalText(shortestText(value), decimals);
-    if (static_cast<int>(s.size()) > width) return std::nullopt;
-    return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+    return fitNumberText(shortestText(value), width, decimals);
 }
 
 std::optional<std::string> formatNumber(std::int64_t value, int width, int decimals) {
-    std::string s = std::to_string(value);
-    if (decimals > 0) s += "." + std::string(static_cast<size_t>(decimals), '0');
-    if (static_cast<int>(s.size()) > width) return std::nullopt;
-    return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+    return fitNumberText(std::to_string(value), width, decimals);
 }
 
 bool parseStoredNumber(std::string_view text, std::int64_t& scaled, int& scale) {
@@ -980,11 +986,7 @@ void DbfTable::encode(char* record, int field, const CellInput& v) const {
                     int scale = 0;
                     if (!parseStoredNumber(t, scaled, scale))
                         valueError(field, shown(), "nu este un numar");
-                    text = roundDecimalText(t.front() == '+' ? t.substr(1) : t, f.decimals);
-                    if (static_cast<int>(text->size()) > f.length)
-                        text.reset();
-                    else
-                        text = std::string(width - text->size(), ' ') + *text;
+                    text = fitNumberText(t.front() == '+' ? t.substr(1) : t, f.length, f.decimals);
                     break;
                 }
             }
@@ -1042,13 +1044,22 @@ std::uint32_t DbfTable::append(std::string record) {
     record[0] = ' ';
     appended_.append(record);
     ++appendedCount_;
+    notePending(recordCount() - 1, record.data());
     return recordCount() - 1;
+}
+
+void DbfTable::notePending(std::uint32_t recno, const char* record) {
+    for (const auto& [field, index] : indexes_) {
+        (void)index;
+        pendingKeys_[field][keyOfRecord(record, field)].push_back(recno);
+    }
 }
 
 void DbfTable::update(std::uint32_t recno, std::string record) {
     requireWritable();
     if (record.size() != recordLength_) throw Error("Inregistrare de lungime gresita");
     if (recno >= recordCount()) throw Error("Inregistrare inexistenta in " + fileName());
+    notePending(recno, record.data());
     if (recno < committedCount_)
         modified_[recno] = std::move(record);
     else
@@ -1063,6 +1074,7 @@ void DbfTable::remove(std::uint32_t recno) {
 }
 
 void DbfTable::discardPendingChanges() {
+    pendingKeys_.clear();
     modified_.clear();
     appended_.clear();
     appended_.shrink_to_fit();
@@ -1277,6 +1289,14 @@ void DbfTable::buildIndex(int field) {
         }
     }
     indexes_[field] = std::move(index);
+    // The pending changes made before the index existed.
+    auto& pending = pendingKeys_[field];
+    pending.clear();
+    for (const auto& [recno, bytes] : modified_)
+        pending[keyOfRecord(bytes.data(), field)].push_back(recno);
+    for (std::uint32_t k = 0; k < appendedCount_; ++k)
+        pending[keyOfRecord(appended_.data() + static_cast<size_t>(k) * recordLength_, field)]
+            .push_back(committedCount_ + k);
 }
 
 std::vector<std::uint32_t> DbfTable::candidates(int field, const CellInput& value) {
@@ -1287,15 +1307,11 @@ std::vector<std::uint32_t> DbfTable::candidates(int field, const CellInput& valu
     const auto& map = indexes_[field].map;
     if (auto it = map.find(*key); it != map.end()) out = it->second;
     if (hasPendingChanges()) {
-        // Changed and appended records are checked whatever the index says.
-        for (const auto& [recno, bytes] : modified_) {
-            (void)bytes;
-            out.push_back(recno);
-        }
-        for (std::uint32_t k = 0; k < appendedCount_; ++k) {
-            const char* rec = appended_.data() + static_cast<size_t>(k) * recordLength_;
-            if (keyOfRecord(rec, field) == *key) out.push_back(committedCount_ + k);
-        }
+        // Changed and appended records under the key they were given (a record changed
+        // away from the key still comes from the index: callers re-check every candidate).
+        const auto& pending = pendingKeys_[field];
+        if (auto it = pending.find(*key); it != pending.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }

@@ -148,6 +148,7 @@ private:
     void decodeMemo(std::string_view raw, int field, CellOutput& out) const;
     std::string keyOfRecord(const char* record, int field) const;
     void buildIndex(int field);
+    void notePending(std::uint32_t recno, const char* record);
     [[noreturn]] void valueError(int field, const std::string& shown, const std::string& why) const;
 
     std::filesystem::path path_;
@@ -181,11 +182,18 @@ private:
         std::unordered_map<std::string, std::vector<std::uint32_t>> map;
     };
     std::unordered_map<int, Index> indexes_;
+    // Keys the pending changes gave their records, per indexed field: a lookup in a large
+    // unit of work does not go through every record the unit changed.
+    std::unordered_map<int, std::unordered_map<std::string, std::vector<std::uint32_t>>>
+        pendingKeys_;
     std::map<std::pair<int, std::uint32_t>, std::string> oldKeys_;  // during a commit
 };
 
 // Formats a number the way dBase stores it in a field of this width and decimals,
-// rounding half to even at the last decimal; nullopt when it does not fit.
+// rounding half to even at the last decimal. When the whole part fits but not every
+// decimal, the number keeps as many decimals as fit, rounded half to even (2840 in
+// DECIMAL(8,4) is "2840.000"); nullopt when the whole part itself does not fit.
+std::optional<std::string> fitNumberText(std::string_view exact, int width, int decimals);
 std::optional<std::string> formatNumber(double value, int width, int decimals);
 std::optional<std::string> formatNumber(std::int64_t value, int width, int decimals);
 // Parses a stored numeric field; false for blanks, stars and anything not a number.

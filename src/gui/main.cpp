@@ -25,6 +25,7 @@
 #include "gui/collect/receipt_printer.h"
 #include "gui/docs/document_commands.h"
 #include "gui/docs/list_commands.h"
+#include "gui/register/agricultural_import_command.h"
 #include "gui/register/register_command.h"
 #include "gui/widgets/fit_to_screen.h"
 #include "gui/widgets/window_habits.h"
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
     });
     mainWindow.setCommand(rarove::gui::MainWindow::Command::Gospodarii,
                           rarove::gui::householdRegisterCommand(startup, &mainWindow));
+    mainWindow.setCommand(rarove::gui::MainWindow::Command::PreluareRegAgricol,
+                          rarove::gui::agriculturalImportCommand(startup, &mainWindow));
     mainWindow.setCommand(
         rarove::gui::MainWindow::Command::Incasari,
         rarove::gui::collectCommand(startup, &mainWindow, [&](std::int64_t idchit) {

@@ -15,8 +15,10 @@
 #include "app/text.h"
 #include "db/counters.h"
 #include "db/database.h"
+#include "db/dbf_table.h"
 #include "db/errors.h"
 #include "register/land_categories.h"
+#include "register/numbers.h"
 #include "register/vehicle_tax.h"
 
 namespace rarove::reg {
@@ -505,12 +507,18 @@ namespace {
 
 constexpr std::string_view kSection = "Server";
 
-// CANT is DECIMAL(9,4): from -999.9999 to 9999.9999. A quantity outside (the inventory
-// value of a legal person's building, the total capacity of several buses) is left blank
-// rather than failing the household's assessment.
+// CANT is DECIMAL(9,4). A quantity of five or more whole digits (the inventory value of a
+// legal person's building, the total capacity of several buses) is stored with the
+// decimals that fit, as the engine stores it, so a reassessment compares it with what the
+// row holds; one whose whole part does not fit even without decimals is left blank rather
+// than failing the household's assessment.
 constexpr Fixed kNoQuantity = INT64_MIN;
+constexpr int kQuantityWidth = 9, kQuantityDecimals = 4;
 Fixed storableQuantity(Fixed q) {
-    return q > 99999999 || q < -9999999 ? kNoQuantity : q;
+    const auto stored = db::fitNumberText(fixedText(q), kQuantityWidth, kQuantityDecimals);
+    if (!stored) return kNoQuantity;
+    const auto scaled = readScaled(*stored);
+    return scaled ? *scaled : kNoQuantity;
 }
 db::Value quantityValue(Fixed q) {
     if (q == kNoQuantity) return {};

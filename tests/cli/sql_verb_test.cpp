@@ -91,7 +91,7 @@ TEST_F(SqlVerb, JsonKeysRowsByColumnWithNumbersAndNulls) {
 TEST_F(SqlVerb, FailuresGoToStandardErrorWithAFailingStatus) {
     const std::vector<std::vector<std::string>> failing = {
         {"sql", "SELECT NOSUCH FROM Gospodar"},
-        {"sql", "INSERT INTO Gospodar (SUMA) VALUES (?)", "1234567"},
+        {"sql", "INSERT INTO Gospodar (SUMA) VALUES (?)", "123456789"},
         {"sql", "SELECT * FROM Gospodar WHERE IDGOS = ?"},
         {"sql", "SELECT * FROM Absent"},
         {"create-table", "Gospodar", "(A CHAR(1))"},
@@ -106,7 +106,7 @@ TEST_F(SqlVerb, FailuresGoToStandardErrorWithAFailingStatus) {
     }
     const auto tooBig = cli(failing[1]);
     EXPECT_NE(tooBig.err.find("SUMA"), std::string::npos) << tooBig.err;
-    EXPECT_NE(tooBig.err.find("1234567"), std::string::npos) << tooBig.err;
+    EXPECT_NE(tooBig.err.find("123456789"), std::string::npos) << tooBig.err;
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Data" / "Other.dbf"));
     EXPECT_EQ(cli({"sql"}).status, 2);
     const auto count = sql("SELECT COUNT(*) AS N FROM Gospodar");

@@ -71,6 +71,17 @@ TEST_F(FieldValues, ValuesReadBackAsStored) {
         {"R", real(0.135), real(0.14)},
         {"R", real(12345.67), real(12345.67)},
         {"R", real(-1234.56), real(-1234.56)},
+        // A whole part that fits with fewer decimals keeps the decimals that fit, rounded
+        // half to even at the last one kept: "1000.000", "1234.568", "-123457".
+        {"M", num(1000), real(1000.0)},
+        {"M", num(2840), real(2840.0)},
+        {"M", txt("1234.5685"), real(1234.568)},
+        {"M", txt("1234.5675"), real(1234.568)},
+        {"M", txt("-123456.785"), real(-123457.0)},  // the sign takes a place too
+        {"M", txt("1234567.5"), real(1234568.0)},
+        {"M", num(12345678), real(12345678.0)},
+        {"P", real(9999.99995), real(10000.0)},
+        {"R", real(99999.995), real(100000.0)},
         // DATE: ISO text in SQL, "dd.MM.yyyy" accepted on the way in.
         {"D", txt("2010-03-31"), txt("2010-03-31")},
         {"D", txt("31.03.2010"), txt("2010-03-31")},
@@ -96,9 +107,12 @@ TEST_F(FieldValues, ValuesThatDoNotFitAreRefusedNamingTableFieldAndValue) {
         {"N", num(-100000), "-100000"},
         {"N", real(999999.5), "999999.5"},  // rounds up to seven digits
         {"N", txt("12a"), "12a"},
-        {"M", num(1000), "1000"},
-        {"P", real(9999.99995), "9999.99995"},
-        {"R", real(99999.995), "99999.995"},
+        // The whole part itself does not fit, even without decimals.
+        {"M", num(123456789), "123456789"},
+        {"M", txt("99999999.5"), "99999999.5"},  // rounds up to nine digits
+        {"M", real(-12345678.0), "-12345678"},
+        {"P", num(1234567890), "1234567890"},
+        {"R", real(123456789.0), "123456789"},
         {"D", txt("2010-02-30"), "2010-02-30"},
         {"D", txt("30.02.2010"), "30.02.2010"},
         {"D", txt("2010-13-01"), "2010-13-01"},

@@ -66,6 +66,7 @@ TEST(RegisterScreenshots, IdentificationAndPages) {
     reg::savePage(*result.database, settings, ids[0], 2,
                   {{"C1S", "96.5"}, {"C1A", "1978"}, {"C2S", "24"}, {"C2A", "2004"}});
     reg::savePage(*result.database, settings, ids[2], 2, {{"V1", "254000"}, {"AM1", "DA"}});
+    reg::savePage(*result.database, settings, ids[0], 4, {{"CCA", "2840"}, {"AL1A", "0.2"}});
     reg::savePage(*result.database, settings, ids[0], 5, {{"AUTO3", "1"}, {"REM1", "1"}});
     reg::savePage(*result.database, settings, ids[0], 11, {{"LIN2", "35"}, {"PEN2", "4"}});
     reg::VehicleDetails vehicles(*result.database, counters);
@@ -91,6 +92,7 @@ TEST(RegisterScreenshots, IdentificationAndPages) {
     shoot(0, "register_identificare");
     shoot(2, "register_pagina1");
     shoot(3, "register_pagina2_fizica");
+    shoot(5, "register_pagina4");
     shoot(6, "register_pagina5");
     shoot(9, "register_pagina8");
     shoot(12, "register_pagina11");

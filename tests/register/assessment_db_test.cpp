@@ -293,6 +293,22 @@ TEST_F(AssessmentDb, FailedHouseholdDropsItsIdentifierBlock) {
     EXPECT_GT(std::stoll(counters->get("Server", "IDDAT").value()), std::stoll(largest[0]));
 }
 
+// CANT is DECIMAL(9,4): a yard of 123 456.5 m2 is stored whole (with the two decimals that
+// fit) rather than left blank, and a second assessment finds the row as it would write it.
+TEST_F(AssessmentDb, ALargeQuantityIsStoredWithTheDecimalsThatFit) {
+    household(1, "LUNCA", "12", "POPA ION");
+    db->execute("INSERT INTO Pag4 (IDGOS, CCA) VALUES (1, 123456.5)");
+    Assessment assessment(*db, *counters, settings);
+    ASSERT_TRUE(assessment.assessHousehold(1));
+    EXPECT_EQ(rows(*db, "SELECT CANT FROM Datorii WHERE DENUM = 'Curti-constructii'"),
+              std::vector<std::string>{"123456.5000"});
+    const auto before = folderBytes(db->dataFolder());
+    HouseholdWrites none;
+    ASSERT_TRUE(assessment.assessHousehold(1, &none));
+    EXPECT_EQ(none.dueRowsUpdated + none.dueRowsCreated, 0);
+    EXPECT_EQ(folderBytes(db->dataFolder()), before);
+}
+
 TEST(DemoCommune, ReassessingAnUnchangedCommuneWritesNothing) {
     TempDir dir;
     app::MemoryRegistry registry;

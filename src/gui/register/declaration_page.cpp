@@ -105,7 +105,13 @@ public:
                 NumericEdit* edit = nullptr;
                 if (isYear(field))
                     edit = new NumericEdit(4, 0, parent);
-                else
+                else if (page_.page() == 4 && field.rfind("CC", 0) == 0) {
+                    // Yards pass 1 000 m2: the field keeps the decimals that fit then. The
+                    // box keeps the width of the page's other area boxes.
+                    edit = new NumericEdit(7, 4, parent);
+                    edit->setFixedWidth(std::max(
+                        edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 18, 84));
+                } else
                     edit = NumericEdit::forField(*def, parent);
                 QObject::connect(edit, &QLineEdit::textEdited, &page_,
                                  [page = &page_] { page->edited(); });
