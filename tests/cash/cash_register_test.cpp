@@ -12,6 +12,7 @@
 #include "collect/household_account.h"
 #include "db/counters.h"
 #include "db/database.h"
+#include "support/recording_opener.h"
 #include "support/temp_dir.h"
 #include "support/workbooks.h"
 
@@ -33,11 +34,7 @@ app::CurrentUser cashier(const std::string& name = "CASIER1") {
     return {name, "", app::Role::Casier, ""};
 }
 
-class RecordingOpener : public app::FileOpener {
-public:
-    std::vector<fs::path> opened;
-    void open(const fs::path& file) override { opened.push_back(file); }
-};
+using rarove::test::RecordingOpener;
 
 // Receipts of two cashiers on 25.01 and 03.02, written as the counter writes them, and the
 // manual operations of RegCasa.dbf.

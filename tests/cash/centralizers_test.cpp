@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "db/database.h"
+#include "support/recording_opener.h"
 #include "support/temp_dir.h"
 #include "support/workbooks.h"
 
@@ -464,11 +465,7 @@ TEST_F(CentralizersTest, CompensationsTakeTheAccountingNotesOnly) {
 // The workbook as the spreadsheet program reads it: fonts, alignment, borders, widths,
 // margins, and numbers as number cells.
 TEST_F(CentralizersTest, TheSavedWorkbookCarriesTheLookOfTheSheet) {
-    struct RecordingOpener : app::FileOpener {
-        std::vector<fs::path> opened;
-        void open(const fs::path& file) override { opened.push_back(file); }
-    };
-    auto opener = std::make_shared<RecordingOpener>();
+    auto opener = std::make_shared<rarove::test::RecordingOpener>();
     app::ScopedFileOpener scoped(opener);
     const auto file = saveAndOpen(build(Centralizer::ByGroup), dir / "out", "Bord");
     EXPECT_EQ(file.filename(), "Bord0.xlsx");

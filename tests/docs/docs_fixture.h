@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "db/database.h"
+#include "support/recording_opener.h"
 #include "support/temp_dir.h"
 
 namespace rarove::docs::test {
@@ -33,11 +34,7 @@ inline int occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-class RecordingOpener : public app::FileOpener {
-public:
-    void open(const std::filesystem::path& file) override { opened.push_back(file); }
-    std::vector<std::filesystem::path> opened;
-};
+using rarove::test::RecordingOpener;
 
 class DocsFolder : public ::testing::Test {
 protected:

@@ -31,6 +31,7 @@
 #include "gui_events.h"
 #include "screen_fit.h"
 #include "shell_support.h"
+#include "support/recording_opener.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -300,11 +301,7 @@ TEST(AdministrationWindow, Screenshots) {
 
 namespace {
 
-class RecordingOpener : public rarove::app::FileOpener {
-public:
-    std::vector<fs::path> opened;
-    void open(const fs::path& file) override { opened.push_back(file); }
-};
+using rarove::test::RecordingOpener;
 
 // "Modele de listare" opens the printouts' templates of the data folder; a missing one is
 // named in an error.

@@ -30,6 +30,7 @@
 #include "gui/cash/period_dialog.h"
 #include "gui_events.h"
 #include "shell_support.h"
+#include "support/recording_opener.h"
 #include "support/temp_dir.h"
 #include "support/workbooks.h"
 
@@ -57,11 +58,7 @@ std::int64_t num(const db::Value& v) {
     return -1;
 }
 
-class RecordingOpener : public app::FileOpener {
-public:
-    std::vector<fs::path> opened;
-    void open(const fs::path& file) override { opened.push_back(file); }
-};
+using rarove::test::RecordingOpener;
 
 // 25.01.2010: CASIER1 took 500, CASIER2 300; the administrator paid 150 into the bank
 // (a manual row). 24.01.2010: CASIER1 took 40 (the balance brought forward).

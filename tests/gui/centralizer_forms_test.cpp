@@ -33,6 +33,7 @@
 #include "gui/cash/report_runner.h"
 #include "gui_events.h"
 #include "shell_support.h"
+#include "support/recording_opener.h"
 #include "support/temp_dir.h"
 #include "support/workbooks.h"
 
@@ -50,11 +51,7 @@ using test::whileModal;
 
 constexpr cash::Date kMar02{year{2010}, March, day{2}};
 
-class RecordingOpener : public app::FileOpener {
-public:
-    std::vector<fs::path> opened;
-    void open(const fs::path& file) override { opened.push_back(file); }
-};
+using rarove::test::RecordingOpener;
 
 void screenshot(QWidget& w, const QString& name) {
     const QString folder = qEnvironmentVariable("RAROVE_SCREENSHOT_DIR");

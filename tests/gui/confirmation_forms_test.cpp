@@ -27,6 +27,7 @@
 #include "gui_events.h"
 #include "screen_fit.h"
 #include "shell_support.h"
+#include "support/recording_opener.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,12 +39,6 @@ using test::pressKey;
 using test::typeText;
 using test::whileModal;
 
-class Opened : public app::FileOpener {
-public:
-    void open(const std::filesystem::path& file) override { files.push_back(file); }
-    std::vector<std::filesystem::path> files;
-};
-
 class ConfirmationFormsTest : public ::testing::Test {
 protected:
     rarove::test::TempDir dir;
@@ -52,7 +47,8 @@ protected:
     app::Settings settings;
     std::unique_ptr<db::Database> database;
     std::unique_ptr<db::CounterFile> counters;
-    std::shared_ptr<Opened> opened = std::make_shared<Opened>();
+    std::shared_ptr<rarove::test::RecordingOpener> opened =
+        std::make_shared<rarove::test::RecordingOpener>();
     app::ScopedFileOpener scoped{opened};
     std::unique_ptr<gui::ConfirmationsWindow> form;
 
@@ -135,8 +131,8 @@ TEST_F(ConfirmationFormsTest, AddedPrintedAndDeletedByKeyboard) {
 
     form->findChild<QPushButton*>("ListeazaConfirmare")->setFocus();
     pressKey(form.get(), Qt::Key_Return);
-    ASSERT_EQ(opened->files.size(), 1u);
-    EXPECT_EQ(opened->files[0], dir / "out" / "Confirm0.rtf");
+    ASSERT_EQ(opened->opened.size(), 1u);
+    EXPECT_EQ(opened->opened[0], dir / "out" / "Confirm0.rtf");
 
     MessageAnswerer answers(MessageDialog::ResultDa);
     form->findChild<QPushButton*>("StergeConfirmare")->setFocus();
