@@ -55,6 +55,8 @@ constexpr std::array<std::string_view, 11> kPag8Groups = {"Impozit pe teren extr
 // The sale and purchase debits name the page tables they change by these names.
 constexpr std::array<std::string_view, 6> kDebitPages = {"PAG1", "PAG2", "PAG4",
                                                          "PAG5", "PAG6", "PAG7"};
+// Households (or carried rows) written per unit of work.
+constexpr std::size_t kBatch = 250;
 // How many change pairs of a debit are applied.
 constexpr int kChangePairs = 6;
 
@@ -547,41 +549,54 @@ void writeCarry(db::Database& db, const OldYear& y, year oldYear, bool fees, Rol
     db.readRows(db::Folder::Data, "Pag8.dbf", {"IDGOS"},
                 [&](const std::vector<db::Value>& r) { withRow.insert(leiFromValue(r[0])); });
 
-    db.transaction([&] {
-        db.execute("UPDATE \"Pag8.dbf\" SET " + zero);
-        for (const auto& h : y.households) {
-            auto& a = amounts[h.id];
-            net(a);
-            if (!a.any()) continue;
-            auto params = a.values();
-            if (withRow.count(h.id)) {
-                params.emplace_back(h.id);
-                db.execute("UPDATE \"Pag8.dbf\" SET " + set + " WHERE IDGOS = ?", params);
-            } else {
-                params.insert(params.begin(), db::Value{h.id});
-                db.execute("INSERT INTO \"Pag8.dbf\" (" + names + ") VALUES (" + marks + ")",
-                           params);
-                ++result.pag8RowsCreated;
+    // A few units of work of kBatch households each: the staging folder is thrown away
+    // whole on any failure, and a unit's pending rows stay small.
+    db.execute("UPDATE \"Pag8.dbf\" SET " + zero);
+    for (std::size_t first = 0; first < y.households.size(); first += kBatch) {
+        const std::size_t last = std::min(y.households.size(), first + kBatch);
+        db.transaction([&] {
+            for (std::size_t i = first; i < last; ++i) {
+                const auto& h = y.households[i];
+                auto& a = amounts[h.id];
+                net(a);
+                if (!a.any()) continue;
+                auto params = a.values();
+                if (withRow.count(h.id)) {
+                    params.emplace_back(h.id);
+                    db.execute("UPDATE \"Pag8.dbf\" SET " + set + " WHERE IDGOS = ?", params);
+                } else {
+                    params.insert(params.begin(), db::Value{h.id});
+                    db.execute("INSERT INTO \"Pag8.dbf\" (" + names + ") VALUES (" + marks + ")",
+                               params);
+                    ++result.pag8RowsCreated;
+                }
+                ++result.pag8RowsWithAmounts;
             }
-            ++result.pag8RowsWithAmounts;
+        });
+    }
+    if (!dues.empty()) {
+        db::CounterFile counters(db.dataFolder());
+        std::int64_t id = 0;
+        for (std::size_t first = 0; first < dues.size(); first += kBatch) {
+            const std::size_t last = std::min(dues.size(), first + kBatch);
+            db.transaction([&] {
+                if (first == 0)
+                    id = counters.allocateBlock(kSection, "IDDAT",
+                                                static_cast<std::int64_t>(dues.size()));
+                for (std::size_t i = first; i < last; ++i) {
+                    const auto& d = dues[i];
+                    db.execute(
+                        "INSERT INTO \"Datorii.dbf\" (IDDAT, DINDATA, SATUL, ROL, GRUPA, DENUM, "
+                        "DOCJUS, SUMA, REST, REDUC, UM, CANT, REDUCP, SCUTIT, TIP, SUMA2, "
+                        "RESTINI, IDGOS, NR) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 'buc', 1, 0, 0, "
+                        "'M', 0, ?, ?, 0)",
+                        {id++, d.line->DINDATA, d.household->SATUL, d.household->ROL, d.line->GRUPA,
+                         d.line->DENUM, d.line->DOCJUS, d.amount, d.amount, d.household->id});
+                }
+            });
         }
-        if (!dues.empty()) {
-            db::CounterFile counters(db.dataFolder());
-            std::int64_t id =
-                counters.allocateBlock(kSection, "IDDAT", static_cast<std::int64_t>(dues.size()));
-            for (const auto& d : dues) {
-                db.execute(
-                    "INSERT INTO \"Datorii.dbf\" (IDDAT, DINDATA, SATUL, ROL, GRUPA, DENUM, "
-                    "DOCJUS, SUMA, REST, REDUC, UM, CANT, REDUCP, SCUTIT, TIP, SUMA2, RESTINI, "
-                    "IDGOS, NR) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 'buc', 1, 0, 0, 'M', 0, ?, "
-                    "?, "
-                    "0)",
-                    {id++, d.line->DINDATA, d.household->SATUL, d.household->ROL, d.line->GRUPA,
-                     d.line->DENUM, d.line->DOCJUS, d.amount, d.amount, d.household->id});
-            }
-            result.carriedDues = static_cast<std::int64_t>(dues.size());
-        }
-    });
+        result.carriedDues = static_cast<std::int64_t>(dues.size());
+    }
     result.households = static_cast<std::int64_t>(y.households.size());
     result.carried = true;
 }

@@ -299,7 +299,14 @@ TEST_F(Rollover, SaleAndPurchaseDebitsChangeTheCopiedPages) {
             debit(db, 6, 1, "Amenda", "", 0, "2009-03-01", "Gospodar", {{"ROL", "X"}});
         });
     }
+    // Last year's page 5 spelt in capitals replaces this year's "Pag5.dbf": never two
+    // spellings side by side.
+    fs::rename(oldData / "Pag5.dbf", oldData / "PAG5.DBF");
     const auto r = run({false, false});
+    int page5 = 0;
+    for (const auto& e : fs::directory_iterator(newData))
+        page5 += e.path().filename() == "Pag5.dbf" || e.path().filename() == "PAG5.DBF";
+    EXPECT_EQ(page5, 1);
     EXPECT_EQ(r.debitsRead, 4);
     EXPECT_EQ(r.debitsApplied, 4);
     EXPECT_EQ(r.pageRowsCreated, 1);
