@@ -403,16 +403,23 @@ void Upgrade::householdIdentifiers() {
                     [&](const db::Row& r) {
                         pairs.emplace(r.isNull(0) ? "" : r.text(0), r.isNull(1) ? "" : r.text(1));
                     });
-        db_.transaction([&] {
-            for (const auto& [satul, rol] : pairs) {
-                const auto it = households.find({trim(satul), trim(rol)});
-                if (it == households.end()) continue;
-                db_.execute("UPDATE " + quoted(table) +
-                                " SET IDGOS = ? WHERE IDGOS IS NULL AND SATUL = ? AND ROL = ?",
-                            {it->second, satul, rol});
-            }
-            db_.execute("UPDATE " + quoted(table) + " SET IDGOS = -1 WHERE IDGOS IS NULL");
-        });
+        // Units of a few hundred households: a unit's pending rows stay small.
+        std::vector<std::pair<std::string, std::string>> list(pairs.begin(), pairs.end());
+        constexpr std::size_t kBatch = 250;
+        for (std::size_t first = 0; first < list.size(); first += kBatch) {
+            const std::size_t last = std::min(list.size(), first + kBatch);
+            db_.transaction([&] {
+                for (std::size_t i = first; i < last; ++i) {
+                    const auto& [satul, rol] = list[i];
+                    const auto it = households.find({trim(satul), trim(rol)});
+                    if (it == households.end()) continue;
+                    db_.execute("UPDATE " + quoted(table) +
+                                    " SET IDGOS = ? WHERE IDGOS IS NULL AND SATUL = ? AND ROL = ?",
+                                {it->second, satul, rol});
+                }
+            });
+        }
+        db_.execute("UPDATE " + quoted(table) + " SET IDGOS = -1 WHERE IDGOS IS NULL");
         done(8, std::string(table) + ": IDGOS completat");
     }
 }
