@@ -398,28 +398,25 @@ void Upgrade::householdIdentifiers() {
                      households.emplace(std::make_pair(text(r[1]), text(r[2])), whole(r[0]));
                  });
     for (auto table : toFill) {
-        std::set<std::pair<std::string, std::string>> pairs;
-        db_.forEach("SELECT DISTINCT SATUL, ROL FROM " + quoted(table) + " WHERE IDGOS IS NULL", {},
-                    [&](const db::Row& r) {
-                        pairs.emplace(r.isNull(0) ? "" : r.text(0), r.isNull(1) ? "" : r.text(1));
-                    });
-        // Units of a few hundred households: a unit's pending rows stay small.
-        std::vector<std::pair<std::string, std::string>> list(pairs.begin(), pairs.end());
-        constexpr std::size_t kBatch = 250;
-        for (std::size_t first = 0; first < list.size(); first += kBatch) {
-            const std::size_t last = std::min(list.size(), first + kBatch);
+        // One pass over the table: each row still without an identifier takes its
+        // household's, or -1; written by record number in units of a few thousand rows.
+        std::vector<std::pair<std::int64_t, std::int64_t>> updates;
+        db_.forEach(
+            "SELECT rowid, SATUL, ROL FROM " + quoted(table) + " WHERE IDGOS IS NULL", {},
+            [&](const db::Row& r) {
+                const auto it = households.find(
+                    {trim(r.isNull(1) ? "" : r.text(1)), trim(r.isNull(2) ? "" : r.text(2))});
+                updates.emplace_back(r.integer(0), it == households.end() ? -1 : it->second);
+            });
+        constexpr std::size_t kBatch = 5000;
+        for (std::size_t first = 0; first < updates.size(); first += kBatch) {
+            const std::size_t last = std::min(updates.size(), first + kBatch);
             db_.transaction([&] {
-                for (std::size_t i = first; i < last; ++i) {
-                    const auto& [satul, rol] = list[i];
-                    const auto it = households.find({trim(satul), trim(rol)});
-                    if (it == households.end()) continue;
-                    db_.execute("UPDATE " + quoted(table) +
-                                    " SET IDGOS = ? WHERE IDGOS IS NULL AND SATUL = ? AND ROL = ?",
-                                {it->second, satul, rol});
-                }
+                for (std::size_t i = first; i < last; ++i)
+                    db_.execute("UPDATE " + quoted(table) + " SET IDGOS = ? WHERE rowid = ?",
+                                {updates[i].second, updates[i].first});
             });
         }
-        db_.execute("UPDATE " + quoted(table) + " SET IDGOS = -1 WHERE IDGOS IS NULL");
         done(8, std::string(table) + ": IDGOS completat");
     }
 }
