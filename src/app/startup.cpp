@@ -7,6 +7,7 @@
 
 #include "app/folder_files.h"
 #include "app/registry.h"
+#include "app/schema_upgrade.h"
 #include "app/table_lookups.h"
 #include "app/text.h"
 #include "cash/classification_codes.h"
@@ -114,6 +115,7 @@ StartupHooks standardStartupHooks() {
             ctx.report("Creat " + name);
     });
     hooks.createFiles.push_back(cash::createMissingTemplatesHook);
+    hooks.upgrade.push_back(schemaUpgradeHook);
     return hooks;
 }
 
@@ -297,8 +299,15 @@ StartupResult runStartup(AppState& state, Settings& settings, Registry& registry
         if (const int removed = counters->removeLeftovers(); removed > 0)
             report.action("Sterse " + std::to_string(removed) +
                           " fisiere temporare ramase de la Rarove.ini");
-        StartupContext ctx{state, db, *counters, settings,
-                           [&](std::string_view a) { report.action(a); }};
+        StartupContext ctx{state,
+                           db,
+                           *counters,
+                           settings,
+                           [&](std::string_view a) { report.action(a); },
+                           [&](std::string_view s) {
+                               report.status(s);
+                               report.action(s);
+                           }};
 
         // 4. The upgrade sets the flag again when Gospodar.dbf is empty.
         report.step(step = 4, 5);

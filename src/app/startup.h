@@ -52,6 +52,8 @@ struct StartupContext {
     Settings& settings;
     // Reports an action of the current step.
     std::function<void(std::string_view action)> report;
+    // Sets the text of the initialisation form's status label (a long step's "wait").
+    std::function<void(std::string_view status)> status = {};
 };
 using StartupHook = std::function<void(StartupContext&)>;
 

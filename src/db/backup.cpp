@@ -514,6 +514,28 @@ void swapFiles(const fs::path& data, const fs::path& staging, const fs::path& ol
 
 }  // namespace
 
+bool isTransientFile(const std::string& name) {
+    return isTransient(name);
+}
+
+void swapFolderFiles(const fs::path& dataFolder, const fs::path& staging,
+                     std::chrono::milliseconds lockWait, const std::function<void()>& underLocks) {
+    const fs::path data = normalFolder(dataFolder);
+    const fs::path old = freshSibling(data, ".swap-old-");
+    std::error_code ec;
+    try {
+        // Another workstation's commit finishes first; then nobody touches the files
+        // until they are all swapped.
+        SwapLocks locks(data, lockWait);
+        if (underLocks) underLocks();
+        swapFiles(data, staging, old);
+    } catch (...) {
+        fs::remove(old, ec);  // only when every old file went back
+        throw;
+    }
+    fs::remove_all(old, ec);
+}
+
 std::size_t writeBackup(const fs::path& dataFolder, const fs::path& archivePath,
                         const BackupProgress& progress, std::chrono::milliseconds lockWait) {
     std::error_code ec;
@@ -622,17 +644,7 @@ std::vector<BackupEntry> restoreBackup(const fs::path& archivePath, const fs::pa
     try {
         extractInto(archivePath, staging, entries, progress);
         checkTables(archivePath, staging, entries);
-        const fs::path old = freshSibling(data, ".restore-old-");
-        try {
-            // Another workstation's commit finishes first; then nobody touches the files
-            // until they are all swapped.
-            SwapLocks locks(data, lockWait);
-            swapFiles(data, staging, old);
-        } catch (...) {
-            fs::remove(old, ec);  // only when every old file went back
-            throw;
-        }
-        fs::remove_all(old, ec);
+        swapFolderFiles(data, staging, lockWait);
     } catch (...) {
         fs::remove_all(staging, ec);
         throw;

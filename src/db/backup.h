@@ -85,6 +85,22 @@ std::vector<BackupEntry> extractBackup(const std::filesystem::path& archivePath,
                                        const std::filesystem::path& folder,
                                        const BackupProgress& progress = {});
 
+// The engine's transient files of a data folder, never copied with its tables: its lock
+// files ("Rarove.lck", "Rarove.ini.lck"), its commit log ("Rarove.jnl") and temporary files
+// of atomic rewrites (a name holding ".tmp"), compared without regard to case.
+bool isTransientFile(const std::string& name);
+
+// Swaps the files of dataFolder for those of staging, a folder beside it: under the
+// writer lock, the counter file's lock and the apply lock (LockedError after lockWait),
+// with the commit log settled first, every file of dataFolder is moved out and every file
+// of staging moved in; subfolders and the engine's own files (lock files, commit log) stay
+// where they are on both sides. underLocks, when given, runs under the locks first and may
+// throw to stop the swap. On any failure every move made is undone, so dataFolder keeps
+// its old files. The files moved out are deleted afterwards; staging is left to the caller.
+void swapFolderFiles(const std::filesystem::path& dataFolder, const std::filesystem::path& staging,
+                     std::chrono::milliseconds lockWait,
+                     const std::function<void()>& underLocks = {});
+
 // Replaces the files of dataFolder (created when missing; its subfolders and the engine's
 // lock files are left alone) with the archive's. The archive is verified first; its files
 // are written into a fresh folder beside the data folder and synced, every ".dbf" among

@@ -199,6 +199,20 @@ void replaceFileAtomically(const std::filesystem::path& path, const std::string&
     syncDirectory(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
 }
 
+void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    File in = File::open(from, OpenMode::Read);
+    File out = File::open(to, OpenMode::CreateAlways);
+    std::string buffer(256 * 1024, '\0');
+    std::uint64_t offset = 0;
+    for (;;) {
+        const std::size_t n = in.readAt(buffer.data(), buffer.size(), offset);
+        if (n == 0) break;
+        out.writeAt(buffer.data(), n, offset);
+        offset += n;
+    }
+    out.sync();
+}
+
 std::string readWholeFile(const std::filesystem::path& path) {
     File f = File::open(path, OpenMode::Read);
     std::string s(f.size(), '\0');

@@ -60,6 +60,9 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // over the target and the folder synced: readers see the old or the new file, never half.
 void replaceFileAtomically(const std::filesystem::path& path, const std::string& content);
 std::string readWholeFile(const std::filesystem::path& path);
+// Copies a file's bytes to `to` (created or truncated) and syncs it; the folder is not
+// synced.
+void copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Fault injection for tests. After `operations` more write-side operations, the next one
 // throws IoError (Throw) or ends the process at once with status 86 (Crash), before it

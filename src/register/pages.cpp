@@ -380,6 +380,11 @@ void savePage(db::Database& db, const app::Settings& settings, std::int64_t id, 
     });
 }
 
+void createPageRow(db::Database& db, const app::Settings& settings, std::string_view table,
+                   std::int64_t id) {
+    insertDefaultRow(db, settings, table, id);
+}
+
 void createEmptyPages(db::Database& db, const app::Settings& settings, std::int64_t id) {
     db.transaction([&] {
         for (auto table : kPageTables)

@@ -100,6 +100,10 @@ inline constexpr std::string_view kLockedText =
 inline constexpr std::string_view kCreditAndArrears = "Nu puteti avea si sold si restanta!";
 
 // Creates the seven page rows of a new household with the defaults of a new row.
+// createPageRow: the row of one page table ("PAG1.dbf" ... "PAG8.dbf") alone, for a
+// household that lacks it; part of the unit of work in progress.
+void createPageRow(db::Database& db, const app::Settings& settings, std::string_view table,
+                   std::int64_t id);
 void createEmptyPages(db::Database& db, const app::Settings& settings, std::int64_t id);
 
 // The refusals of the bulk quantity that need no answer from the user, checked before

@@ -1,0 +1,252 @@
+// The schema upgrade on folders the tests take back to older levels: the layout of every
+// table afterwards, the conversions worked out by hand, runs interrupted at every write
+// and run again, and a current folder left byte for byte.
+#include "app/schema_upgrade.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "app/app_state.h"
+#include "app/registry.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "db/database.h"
+#include "db/errors.h"
+#include "db/file_io.h"
+#include "db/schema.h"
+#include "support/old_layouts.h"
+#include "support/temp_dir.h"
+
+namespace rarove::app {
+namespace {
+
+namespace fs = std::filesystem;
+using S = std::string;
+
+fs::path startedFolder(const fs::path& program, bool* emptyFlag = nullptr) {
+    auto state = AppState::forProgramFolder(program);
+    MemoryRegistry registry;
+    Settings settings;
+    auto result = runStartup(state, settings, registry);
+    EXPECT_EQ(result.outcome, StartupOutcome::Ready) << result.error;
+    if (emptyFlag) *emptyFlag = state.householdTableEmptyAtUpgrade;
+    return state.dataFolder;
+}
+
+// The data of the conversions, in the oldest layout.
+void fillOldest(db::Database& db) {
+    db.transaction([&] {
+        db.execute(
+            "INSERT INTO Gospodar (IDGOS, SATUL, ROL, TIP, SCUTIT) VALUES "
+            "(1, 'DEAL', '7', 'FIZICA', 'DA'), (2, 'DEAL', '8', 'FIZICA', 'NU'), "
+            "(3, 'VALE', '7', 'FIZICA', '')");
+        db.execute("INSERT INTO Pag1 (IDGOS, L1A) VALUES (1, 1.5)");
+        db.execute("INSERT INTO Pag2 (IDGOS, C1S) VALUES (1, 80)");
+        db.execute("INSERT INTO Pag4 (IDGOS, CCA) VALUES (1, 0.25)");
+        const S tractor = "Tractoare inmatr.cap.cil.";
+        const S bus = "Autobuze,autocare,microbuze,cap.cil.";
+        db.execute(
+            "INSERT INTO Datorii (IDDAT, SATUL, ROL, GRUPA, DENUM, UM, CANT, SUMA, REST) VALUES "
+            "(10, 'DEAL', '7', 'Impozit pe mijloace de transport', ?, 'buc', 2, 300, 300), "
+            "(10, 'DEAL', '7', 'Impozit pe mijloace de transport', ?, 'buc', 1, 100, 100), "
+            "(11, 'DEAL', '7', 'Impozit pe mijloace de transport', ?, 'buc', 1, 0, 0), "
+            "(12, 'VALE', '7', 'Impozit pe mijloace de transport', ?, 'buc', 1, 500, 500), "
+            "(13, 'DEAL', '8', 'Paza', 'Paza', 'buc', 1, 0, 40), "
+            "(14, 'DEAL', '8', 'Paza', 'Paza', 'buc', 1, 10, 5), "
+            "(15, 'DEAL', '99', 'Paza', 'Paza', 'buc', 1, 10, 5)",
+            {tractor + "1500cmc", tractor + "1200cmc", tractor + "0cmc", bus + "2000cmc"});
+        db.execute(
+            "INSERT INTO SoldCalc (IDRES, SATUL, ROL, GRUPA, PENAL, DOBANDA, DOBANDAI) "
+            "VALUES (1, 'DEAL', '7', 'Impozit pe cladiri', 10, 5, 3)");
+        db.execute(
+            "INSERT INTO Chitante (IDCHIT, SATUL, ROL, PENREST, DOBREST, PENAL) VALUES "
+            "(1, 'VALE', '7', 2, 1, 4)");
+        db.execute(
+            "INSERT INTO UndelSold (IDANUL, IDRES, SATUL, ROL, PENAL, DOBANDA) VALUES "
+            "(1, 1, 'DEAL', '8', 1, 1)");
+    });
+}
+
+// Every table of a folder: its fields and its rows, as text.
+using Dump = std::map<std::string, std::vector<std::string>>;
+Dump dump(const fs::path& folder, const fs::path& work) {
+    db::Database db(folder, work);
+    Dump d;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const auto name = e.path().filename().string();
+        if (e.path().extension() != ".dbf") continue;
+        auto& lines = d[name];
+        std::string header;
+        for (const auto& f : db.tableFields(db::Folder::Data, name))
+            header += f.name + " " + f.sqlType() + ",";
+        lines.push_back(header);
+        for (const auto& row : db.query("SELECT * FROM \"" + name + "\"").rows) {
+            std::string line;
+            for (const auto& v : row)
+                line += (db::isNull(v) ? S("<null>") : db::toText(v)) + "|";
+            lines.push_back(line);
+        }
+    }
+    return d;
+}
+
+void copyFolder(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(from))
+        if (e.is_regular_file()) fs::copy_file(e.path(), to / e.path().filename());
+}
+
+std::set<std::string> fieldSet(db::Database& db, const std::string& table) {
+    std::set<std::string> s;
+    for (const auto& f : db.tableFields(db::Folder::Data, table))
+        s.insert(f.name);
+    return s;
+}
+
+class Upgrade : public ::testing::Test {
+protected:
+    rarove::test::TempDir dir;
+    fs::path data;
+    void SetUp() override {
+        data = startedFolder(dir / "prog");
+        db::Database db(data, dir / "work");
+        rarove::test::makeOldestLayout(db);
+        fillOldest(db);
+    }
+    UpgradeResult upgrade(const fs::path& folder) {
+        db::Database db(folder, dir / "work");
+        return upgradeSchema(db);
+    }
+};
+
+TEST_F(Upgrade, BringsTheOldestLevelToTheCurrentLayoutConvertingTheData) {
+    std::vector<std::string> statuses;
+    UpgradeResult r;
+    {
+        db::Database db(data, dir / "work");
+        UpgradeCallbacks cb;
+        cb.status = [&](std::string_view s) { statuses.emplace_back(s); };
+        r = upgradeSchema(db, cb);
+    }
+    EXPECT_FALSE(r.wasCurrent);
+    EXPECT_FALSE(r.householdTableEmpty);
+    EXPECT_EQ(statuses, (std::vector<std::string>{
+                            "UpGrade 1.39 Tractoare...", "UpGrade 1.39 Autobuze...",
+                            "Schimbare format baza de date...", "Asteptati cateva minute..."}));
+
+    db::Database db(data, dir / "work");
+    for (const auto& t : db::permanentTables()) {
+        SCOPED_TRACE(t.file);
+        std::set<std::string> expected;
+        for (const auto& f : t.fields)
+            expected.insert(f.name);
+        EXPECT_EQ(fieldSet(db, t.file), expected);
+    }
+    const auto rows = [&](const S& sql) {
+        std::vector<std::string> out;
+        for (const auto& row : db.query(sql).rows) {
+            std::string line;
+            for (const auto& v : row)
+                line += (db::isNull(v) ? S("<null>") : db::toText(v)) + "|";
+            out.push_back(line);
+        }
+        return out;
+    };
+    using V = std::vector<std::string>;
+    // Capacity into the quantity, numbered per ROL; the 0 cmc item and the later row of
+    // one item (1200 cmc under the same IDDAT) are gone.
+    EXPECT_EQ(rows("SELECT IDDAT, DENUM, UM, CANT, IDGOS, RESTINI, NR FROM Datorii ORDER BY "
+                   "IDDAT"),
+              (V{"10|Tractoare inmatriculate 1|cmc|3000|1|0|0|",
+                 "12|Autobuze,autocare,microbuze 1|cmc|2000|3|0|0|", "13|Paza|buc|1|2|40|0|",
+                 "14|Paza|buc|1|2|0|0|", "15|Paza|buc|1|-1|0|0|"}));
+    EXPECT_EQ(rows("SELECT IDGOS, MAJOR, MAJORI FROM SoldCalc"), (V{"1|15|3|"}));
+    EXPECT_EQ(rows("SELECT IDGOS, MAJOREST, MAJOR FROM Chitante"), (V{"3|3|4|"}));
+    EXPECT_EQ(rows("SELECT MAJOR, MAJORI FROM UndelSold"), (V{"2|0|"}));
+    EXPECT_EQ(rows("SELECT IDGOS, NOTAX, SCCLAD, SCCC, SCTI, SCAUTO, SCTE FROM Gospodar ORDER BY "
+                   "IDGOS"),
+              (V{"1|NU|DA|DA|NU|NU|0|", "2|NU|NU|NU|NU|NU|0|", "3|NU|NU|NU|NU|NU|0|"}));
+    EXPECT_EQ(rows("SELECT INV1, INVA2, NR1, NR4, CAS2, CAC2, CAZ2, CAR2, C1S FROM Pag2"),
+              (V{"NU|NU|1|4|0|1|A|IV|80|"}));
+    EXPECT_EQ(rows("SELECT CCE, AL8E, CCA FROM Pag4"), (V{"0|0|0.25|"}));
+    EXPECT_EQ(rows("SELECT L1E, L11E, L1A FROM Pag1"), (V{"0|0|1.5|"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Ini WHERE NUME LIKE 'EC%ZE'"), (V{"11|"}));
+}
+
+TEST_F(Upgrade, InterruptedAtAnyWriteAndRunAgainEqualsOneRun) {
+    const fs::path pristine = dir / "pristine";
+    copyFolder(data, pristine);
+    const fs::path whole = dir / "whole";
+    copyFolder(pristine, whole);
+    upgrade(whole);
+    const auto expected = dump(whole, dir / "work");
+
+    const fs::path folder = dir / "interrupted";
+    long failures = 0;
+    // Every third write: an ALTER is five writes (create, write, sync, rename, sync of the
+    // folder) and a unit a few, so each of them is cut at different places.
+    for (long n = 0;; n += 3) {
+        copyFolder(pristine, folder);
+        bool threw = false;
+        const long before = db::io::writeOperationCount();
+        db::io::setFaultAfter(n);
+        try {
+            db::Database db(folder, dir / "work");
+            upgradeSchema(db);
+        } catch (const db::Error&) {
+            threw = true;
+        }
+        db::io::setFaultAfter(-1);
+        // Every write has had its fault: the last run went through untouched.
+        if (!threw && db::io::writeOperationCount() - before <= n) break;
+        if (threw) {
+            ++failures;
+            // A folder left half way never claims the current level.
+            db::Database db(folder, dir / "work");
+            const auto marker = db.query("SELECT COUNT(*) FROM Ini WHERE NUME = 'EC11ZE'");
+            ASSERT_EQ(db::toText(marker.rows[0][0]), "0") << "fault at write " << n;
+        }
+        // (A fault after a unit's commit is left to the log, which the next opening
+        // replays: the run went on.)
+        upgrade(folder);
+        ASSERT_EQ(dump(folder, dir / "work"), expected) << "fault at write " << n;
+        ASSERT_LT(n, 5000);
+    }
+    EXPECT_GT(failures, 20);
+}
+
+TEST(UpgradeCurrent, ACurrentFolderIsLeftByteForByteAndItsEmptyHouseholdTableIsFlagged) {
+    rarove::test::TempDir dir;
+    bool flag = false;
+    const auto data = startedFolder(dir / "prog", &flag);
+    // A folder made by this version holds the marker; its empty household table still
+    // offers the import of last year.
+    EXPECT_TRUE(flag);
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(data))
+        if (e.path().extension() == ".dbf")
+            before[e.path().filename().string()] = db::io::readWholeFile(e.path());
+    UpgradeResult r;
+    {
+        db::Database db(data, dir / "work");
+        r = upgradeSchema(db);
+    }
+    EXPECT_TRUE(r.wasCurrent);
+    EXPECT_TRUE(r.steps.empty());
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(db::io::readWholeFile(data / name), bytes) << name;
+
+    // With households, the flag is off at the next start-up.
+    {
+        db::Database db(data, dir / "work");
+        db.execute("INSERT INTO Gospodar (IDGOS, SATUL, ROL) VALUES (1, 'DEAL', '1')");
+    }
+    startedFolder(dir / "prog", &flag);
+    EXPECT_FALSE(flag);
+}
+
+}  // namespace
+}  // namespace rarove::app
