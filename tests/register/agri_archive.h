@@ -27,7 +27,7 @@ inline const std::string kPython = "/usr/bin/python3";
 inline const char* kWriter = R"(
 import sys, json, dbf
 for t in json.load(sys.stdin):
-    table = dbf.Table(sys.argv[1] + '/' + t['file'], t['spec'], dbf_type=t['type'],
+    table = dbf.Table(sys.argv[1] + '/' + t['file'], t['fields'], dbf_type=t['type'],
                       codepage='cp1250')
     table.open(mode=dbf.READ_WRITE)
     for row in t['rows']:
@@ -81,8 +81,10 @@ struct Register {
         std::replace(s.begin(), s.end(), '.', ',');
         return " " + s + " ";
     }
-    json& table(const std::string& file, const std::string& spec, const std::string& type = "db3") {
-        tables.push_back({{"file", file}, {"spec", spec}, {"type", type}, {"rows", json::array()}});
+    json& table(const std::string& file, const std::string& fields,
+                const std::string& type = "db3") {
+        tables.push_back(
+            {{"file", file}, {"fields", fields}, {"type", type}, {"rows", json::array()}});
         return tables.back()["rows"];
     }
     json* find(const std::string& file) {
