@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "dialog_helpers.h"
 #include "docs/docs_fixture.h"
 #include "gui/app/balloon.h"
 #include "gui/app/desktop_file_opener.h"
@@ -31,29 +32,12 @@
 namespace {
 
 using namespace rarove;
+using test::enter;
+using test::focusName;
+using test::items;
 using test::pressKey;
-
-QString focusName(QDialog& d) {
-    return d.focusWidget() ? d.focusWidget()->objectName() : QString();
-}
-
-void enter(QDialog& d) {
-    pressKey(&d, Qt::Key_Return);
-    QApplication::processEvents();
-}
-
-// Replaces the text of the focused edit, as typed.
-void retype(QDialog& d, const QString& text) {
-    test::clearByKeys(d.focusWidget());
-    test::typeText(d.focusWidget(), text);
-}
-
-QStringList items(QComboBox* combo) {
-    QStringList list;
-    for (int i = 0; i < combo->count(); ++i)
-        list << combo->itemText(i);
-    return list;
-}
+using test::retype;
+using test::WatchingOpener;
 
 // The balloon shows `text` and points into `control`.
 void expectComplaint(QWidget* control, const QString& text) {
@@ -65,17 +49,6 @@ void expectComplaint(QWidget* control, const QString& text) {
     EXPECT_TRUE(control->hasFocus()) << text.toStdString();
     balloon.hide();
 }
-
-// Records the files opened and whether the progress window was still up at the time.
-class WatchingOpener : public app::FileOpener {
-public:
-    void open(const std::filesystem::path& file) override {
-        opened.push_back(file);
-        progressShown.push_back(gui::ProgressWindow::instance().isVisible());
-    }
-    std::vector<std::filesystem::path> opened;
-    std::vector<bool> progressShown;
-};
 
 class DocumentForms : public docs::test::DocsFolder {
 protected:

@@ -25,6 +25,7 @@
 
 #include "collect/rol_page.h"
 #include "db/counters.h"
+#include "dialog_helpers.h"
 #include "docs/docs_fixture.h"
 #include "gui/app/balloon.h"
 #include "gui/app/main_window.h"
@@ -48,7 +49,12 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
 namespace {
 
 using namespace rarove;
+using test::enter;
+using test::focusName;
+using test::items;
 using test::pressKey;
+using test::retype;
+using test::WatchingOpener;
 
 // A key press as the keyboard gives it: a shortcut first (Alt + a button's letter), else
 // the focused widget.
@@ -56,27 +62,6 @@ void pressShortcut(QWidget* window, int key, Qt::KeyboardModifiers mods) {
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     if (qt_sendShortcutOverrideEvent(target, 0, key, mods)) return;
     pressKey(window, key, mods);
-}
-
-QString focusName(QDialog& d) {
-    return d.focusWidget() ? d.focusWidget()->objectName() : QString();
-}
-
-void enter(QDialog& d) {
-    pressKey(&d, Qt::Key_Return);
-    QApplication::processEvents();
-}
-
-void retype(QDialog& d, const QString& text) {
-    test::clearByKeys(d.focusWidget());
-    test::typeText(d.focusWidget(), text);
-}
-
-QStringList items(QComboBox* combo) {
-    QStringList list;
-    for (int i = 0; i < combo->count(); ++i)
-        list << combo->itemText(i);
-    return list;
 }
 
 void expectComplaint(QWidget* control, const QString& text) {
@@ -100,17 +85,6 @@ QPrinter* pdfPrinter(QPrinter& printer, const std::filesystem::path& file) {
     printer.setOutputFileName(QString::fromStdString(file.string()));
     return &printer;
 }
-
-// Records the files opened and whether the progress window was still up at the time.
-class WatchingOpener : public app::FileOpener {
-public:
-    void open(const std::filesystem::path& file) override {
-        opened.push_back(file);
-        progressShown.push_back(gui::ProgressWindow::instance().isVisible());
-    }
-    std::vector<std::filesystem::path> opened;
-    std::vector<bool> progressShown;
-};
 
 class ListForms : public docs::test::DocsFolder {
 protected:
