@@ -689,6 +689,10 @@ std::string debitStepCaption(year oldYear) {
     return "Operez debite " + yearText(oldYear) + "...";
 }
 
+std::string rolloverChoiceHeading(year oldYear) {
+    return "Alegeti datele de preluat din " + yearText(oldYear);
+}
+
 CarriedTax carryTaxLine(const CarryTaxLine& line, bool noIncrease, year oldYear) {
     const Date jan1 = oldYear / January / 1;
     const Date mar31 = oldYear / March / 31;

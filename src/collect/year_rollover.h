@@ -99,5 +99,13 @@ inline constexpr std::string_view kStepArrears = "Calculez ramasitele...";
 // "Operez debite 2009..." for the old year.
 std::string debitStepCaption(std::chrono::year oldYear);
 inline constexpr std::string_view kRolloverTitle = "Initializare An Nou";
+// "Alegeti datele de preluat din 2009" for the old year.
+std::string rolloverChoiceHeading(std::chrono::year oldYear);
+// The boxes of the selection form, the first always ticked.
+inline constexpr std::string_view kBoxRegister = "Preia Matricola actualizata de anul trecut";
+inline constexpr std::string_view kBoxArrears = "Preia lista de ramasite calculata la 1.ian.a.c.";
+inline constexpr std::string_view kBoxFees = "Preia taxele restante din anul trecut";
+// The caption line of the window that shows the roll-over running.
+inline constexpr std::string_view kRolloverRunning = "Initializare...";
 
 }  // namespace rarove::collect

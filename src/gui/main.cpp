@@ -14,6 +14,7 @@
 #include "gui/app/desktop_file_opener.h"
 #include "gui/app/hints.h"
 #include "gui/app/main_window.h"
+#include "gui/app/previous_year_import_command.h"
 #include "gui/app/single_instance.h"
 #include "gui/app/startup_window.h"
 #include "gui/cash/bordereau_commands.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     rarove::gui::MainWindow mainWindow(startup.state());
     rarove::gui::setMainStrip(&mainWindow);
     startup.setMainForm(&mainWindow);
+    mainWindow.setPreviousYearImport(
+        rarove::gui::previousYearImportCommand(startup.state(), &mainWindow));
     rarove::gui::AdministrationWindow administration(startup.state(), startup.settings(),
                                                      startup.registry());
     mainWindow.setCommand(rarove::gui::MainWindow::Command::Administrare, [&] {

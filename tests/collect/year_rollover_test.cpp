@@ -15,6 +15,7 @@
 #include "db/counters.h"
 #include "db/database.h"
 #include "db/file_io.h"
+#include "support/folder_bytes.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -34,19 +35,6 @@ fs::path startedFolder(const fs::path& program) {
     auto result = app::runStartup(state, settings, registry);
     EXPECT_EQ(result.outcome, app::StartupOutcome::Ready) << result.error;
     return state.dataFolder;
-}
-
-// Every file of a folder but the engine's own, by name.
-std::map<std::string, std::string> contents(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        const auto name = e.path().filename().string();
-        if (!e.is_regular_file() || name == "Rarove.lck" || name == "Rarove.ini.lck" ||
-            name == "Rarove.jnl")
-            continue;
-        files[name] = db::io::readWholeFile(e.path());
-    }
-    return files;
 }
 
 void household(db::Database& db, std::int64_t id, const S& rol, const S& notax = "NU",
@@ -175,9 +163,9 @@ TEST_F(Rollover, CarriesWhatEachHouseholdLeftUnpaidOn31December) {
         fillCarryCases(db);
         db::CounterFile(oldData).set("SERVER", "IDDAT", "900");
     }
-    const auto before = contents(oldData);
+    const auto before = rarove::test::folderBytes(oldData);
     const auto r = run();
-    EXPECT_EQ(contents(oldData), before);  // the old folder is never written
+    EXPECT_EQ(rarove::test::folderBytes(oldData), before);  // the old folder is never written
 
     using M = std::map<std::string, std::int64_t>;
     // 50 due 31 March (275 days: 13.75 -> 14), 50 due 30 September (92 days: 4.6 -> 5).
@@ -257,10 +245,10 @@ TEST_F(Rollover, TheBoxesChooseWhatIsCarried) {
         // Only the copy: last year's page 11 as it was.
         {"none", {false, false}, {{"LIN2", 77}, {"LIN11", 3}}, 0},
     };
-    const auto pristine = contents(newData);
+    const auto pristine = rarove::test::folderBytes(newData);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& [name, bytes] : contents(newData))
+        for (const auto& [name, bytes] : rarove::test::folderBytes(newData))
             if (!pristine.count(name)) fs::remove(newData / name);
         for (const auto& [name, bytes] : pristine)
             db::io::replaceFileAtomically(newData / name, bytes);
@@ -366,15 +354,16 @@ TEST_F(Rollover, RefusesBeforeWritingAnything) {
             db::Database odb(o, d / "w"), ndb(n, d / "w");
             c.make(odb, ndb);
         }
-        const auto oldBefore = contents(o), newBefore = contents(n);
+        const auto oldBefore = rarove::test::folderBytes(o),
+                   newBefore = rarove::test::folderBytes(n);
         try {
             rollOver(o, n, d / "new", year{2010}, {});
             ADD_FAILURE() << "not refused";
         } catch (const app::Refusal& r) {
             EXPECT_NE(std::string(r.what()).find(c.says), std::string::npos) << r.what();
         }
-        EXPECT_EQ(contents(o), oldBefore);
-        EXPECT_EQ(contents(n), newBefore);
+        EXPECT_EQ(rarove::test::folderBytes(o), oldBefore);
+        EXPECT_EQ(rarove::test::folderBytes(n), newBefore);
     }
 }
 
@@ -386,10 +375,10 @@ TEST_F(Rollover, AFaultAtAnyWriteLeavesTheDataFolderAsItWas) {
         fillCarryCases(db);
         debit(db, 2, 1, "Vanzare", "", 0, "2009-03-01", "PAG5", {{"AUTO3", "1"}});
     }
-    const auto oldBefore = contents(oldData);
-    const auto newBefore = contents(newData);
+    const auto oldBefore = rarove::test::folderBytes(oldData);
+    const auto newBefore = rarove::test::folderBytes(newData);
     const auto restore = [&] {
-        for (const auto& [name, bytes] : contents(newData))
+        for (const auto& [name, bytes] : rarove::test::folderBytes(newData))
             if (!newBefore.count(name)) fs::remove(newData / name);
         for (const auto& [name, bytes] : newBefore)
             db::io::replaceFileAtomically(newData / name, bytes);
@@ -409,14 +398,14 @@ TEST_F(Rollover, AFaultAtAnyWriteLeavesTheDataFolderAsItWas) {
         if (!threw && db::io::writeOperationCount() - before <= n) break;
         if (threw) {
             ++failures;
-            ASSERT_EQ(contents(newData), newBefore) << "fault at write " << n;
+            ASSERT_EQ(rarove::test::folderBytes(newData), newBefore) << "fault at write " << n;
         } else {
             // A fault after a unit's commit is left to the log: the new year is whole.
             ASSERT_EQ(pag8(1), (std::map<std::string, std::int64_t>{{"LIN2", 100}, {"PEN2", 19}}))
                 << "fault at write " << n;
             restore();
         }
-        ASSERT_EQ(contents(oldData), oldBefore);
+        ASSERT_EQ(rarove::test::folderBytes(oldData), oldBefore);
         ASSERT_LT(n, 5000);
     }
     EXPECT_GT(failures, 30);
@@ -433,7 +422,7 @@ TEST_F(Rollover, AKilledRollOverLeavesTheDataFolderAsItWas) {
         auto db = oldDb();
         fillCarryCases(db);
     }
-    const auto newBefore = contents(newData);
+    const auto newBefore = rarove::test::folderBytes(newData);
     const fs::path oldHome = dir / "old";
     const auto cli = [&](const std::vector<std::string>& env) {
         return rarove::test::run(
@@ -459,7 +448,7 @@ TEST_F(Rollover, AKilledRollOverLeavesTheDataFolderAsItWas) {
         SCOPED_TRACE(n);
         const auto r = cli({"RAROVE_IO_CRASH_AFTER=" + std::to_string(n)});
         ASSERT_EQ(r.status, 86) << r.out << r.err;
-        ASSERT_EQ(contents(newData), newBefore);
+        ASSERT_EQ(rarove::test::folderBytes(newData), newBefore);
     }
     const auto r = cli({});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -18,6 +18,8 @@
 #include "collect/receipt_history.h"
 #include "gui/app/backup_window.h"
 #include "gui/app/balloon.h"
+#include "gui/app/import_progress_window.h"
+#include "gui/app/import_selection_dialog.h"
 #include "gui/app/locality_dialog.h"
 #include "gui/app/own_account_dialog.h"
 #include "gui/app/user_dialog.h"
@@ -92,6 +94,9 @@ TEST(EveryWindowFits, WindowsBuiltWithoutData) {
         {"RollSelectionDialog", make<RollSelectionDialog>()},
         {"CollectListDialog",
          [] { return std::make_unique<CollectListDialog>(QDate(2010, 3, 15)); }},
+        {"ImportSelectionDialog",
+         [] { return std::make_unique<ImportSelectionDialog>(std::chrono::year{2009}); }},
+        {"ImportProgressWindow", make<ImportProgressWindow>()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

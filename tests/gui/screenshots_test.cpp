@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "gui/app/balloon.h"
+#include "gui/app/import_progress_window.h"
+#include "gui/app/import_selection_dialog.h"
 #include "gui/app/message_dialog.h"
 #include "gui/app/progress_window.h"
 #include "gui_events.h"
@@ -76,6 +78,24 @@ TEST(Screenshots, SharedWindows) {
     rarove::gui::complain("Nu aveti ce modifica!", edit);
     save(rarove::gui::BalloonHint::instance(), dir, "balon");
     rarove::gui::BalloonHint::instance().hide();
+}
+
+TEST(Screenshots, NewYearWindows) {
+    const QString folder = qEnvironmentVariable("RAROVE_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "RAROVE_SCREENSHOT_DIR is not set";
+    QDir dir(folder);
+    ASSERT_TRUE(dir.mkpath("."));
+
+    rarove::gui::ImportSelectionDialog selection(std::chrono::year{2009});
+    selection.show();
+    QApplication::processEvents();
+    save(selection, dir, "import_select");
+
+    rarove::gui::ImportProgressWindow progress;
+    progress.showStep("Calculez ramasitele...", 1730, 5000);
+    progress.show();
+    QApplication::processEvents();
+    save(progress, dir, "import_exec");
 }
 
 }  // namespace
