@@ -218,6 +218,93 @@ TEST_F(Upgrade, InterruptedAtAnyWriteAndRunAgainEqualsOneRun) {
     EXPECT_GT(failures, 20);
 }
 
+// Folders of later older levels: a current folder with its data, taken back only as far as
+// a version that had every step before `from` (the changes of steps `from` to 18 undone).
+// The upgrade converts what that version lacked and leaves the data it already had alone.
+TEST(UpgradeLevels, LaterLevelsGetOnlyTheMissingStepsAndKeepTheirData) {
+    using rarove::test::numbered;
+    struct Level {
+        const char* name;
+        int from;  // the first step the version lacked
+    };
+    for (const Level level :
+         {Level{"without the level marker", 18}, Level{"without split exemptions", 17},
+          Level{"without zone E of urban land", 15}}) {
+        SCOPED_TRACE(level.name);
+        rarove::test::TempDir dir;
+        const auto data = startedFolder(dir / "prog");
+        {
+            db::Database db(data, dir / "work");
+            db.transaction([&] {
+                db.execute(
+                    "INSERT INTO Gospodar (IDGOS, SATUL, ROL, TIP, NOTAX, SCCLAD, SCCC, SCTI, "
+                    "SCAUTO, SCTE) VALUES (1, 'DEAL', '7', 'FIZICA', 'DA', 'NU', 'NU', 'DA', "
+                    "'NU', 2)");
+                db.execute("INSERT INTO Pag1 (IDGOS, L1A, L1E) VALUES (1, 1.5, 0.5)");
+                db.execute("INSERT INTO Pag2 (IDGOS, NR1, CAC2, CAZ2) VALUES (1, 7, 3, 'B')");
+                db.execute("INSERT INTO Pag4 (IDGOS, CCE) VALUES (1, 2.5)");
+                db.execute(
+                    "INSERT INTO Datorii (IDDAT, IDGOS, SATUL, ROL, GRUPA, DENUM, SUMA, REST, "
+                    "RESTINI, NR) VALUES (10, 1, 'DEAL', '7', 'Paza', 'Paza', 10, 5, 40, 5)");
+                db.execute(
+                    "INSERT INTO SoldCalc (IDRES, IDGOS, SATUL, ROL, GRUPA, MAJOR, MAJORI) "
+                    "VALUES (1, 1, 'DEAL', '7', 'Impozit pe cladiri', 15, 3)");
+                db.execute("INSERT INTO Debit (IDDEB, IDGOS, NR) VALUES (1, 1, 4)");
+                for (const auto& n : numbered("EC", 1, 11, "ZE"))
+                    db.execute("DELETE FROM Ini WHERE NUME = ?", {n});
+            });
+            db.alterTable(db::Folder::Data, "Pag1.dbf", {}, numbered("L", 1, 11, "E"));
+            if (level.from <= 17) {
+                db.alterTable(db::Folder::Data, "Gospodar.dbf", {db::charField("SCUTIT", 2)},
+                              {"SCCLAD", "SCCC", "SCTI", "SCAUTO", "SCTE"});
+                db.alterTable(db::Folder::Data, "AutoDet.dbf", {}, {"SERIEM"});
+                db.execute("UPDATE Gospodar SET SCUTIT = 'DA'");
+            }
+            if (level.from <= 15) {
+                auto pag2 = numbered("NR", 1, 4);
+                for (auto n : {"CAS2", "CAA2", "CAC2", "CAZ2", "CAR2"})
+                    pag2.emplace_back(n);
+                db.alterTable(db::Folder::Data, "Pag2.dbf", {}, pag2);
+                auto pag4 = numbered("AL", 1, 8, "E");
+                pag4.emplace_back("CCE");
+                db.alterTable(db::Folder::Data, "Pag4.dbf", {}, pag4);
+            }
+        }
+        {
+            db::Database db(data, dir / "work");
+            EXPECT_FALSE(upgradeSchema(db).wasCurrent);
+        }
+        db::Database db(data, dir / "work");
+        for (const auto& t : db::permanentTables()) {
+            SCOPED_TRACE(t.file);
+            std::set<std::string> expected;
+            for (const auto& f : t.fields)
+                expected.insert(f.name);
+            EXPECT_EQ(fieldSet(db, t.file), expected);
+        }
+        const auto row = [&](const S& sql) {
+            const auto rs = db.query(sql);
+            std::string line;
+            for (const auto& v : rs.rows.at(0))
+                line += (db::isNull(v) ? S("<null>") : db::toText(v)) + "|";
+            return line;
+        };
+        // What the version already had stays as it was.
+        EXPECT_EQ(row("SELECT IDGOS, RESTINI, NR FROM Datorii"), "1|40|5|");
+        EXPECT_EQ(row("SELECT IDGOS, MAJOR, MAJORI FROM SoldCalc"), "1|15|3|");
+        EXPECT_EQ(row("SELECT NR FROM Debit"), "4|");
+        EXPECT_EQ(row("SELECT NOTAX FROM Gospodar"), "DA|");
+        // What it lacked is converted: SCUTIT "DA" exempts the building and its land only.
+        EXPECT_EQ(row("SELECT SCCLAD, SCCC, SCTI, SCAUTO, SCTE FROM Gospodar"),
+                  level.from <= 17 ? "DA|DA|NU|NU|0|" : "NU|NU|DA|NU|2|");
+        EXPECT_EQ(row("SELECT NR1, NR4, CAC2, CAZ2, CAR2 FROM Pag2"),
+                  level.from <= 15 ? "1|4|1|A|IV|" : "7|4|3|B|IV|");
+        EXPECT_EQ(row("SELECT CCE FROM Pag4"), level.from <= 15 ? "0|" : "2.5|");
+        EXPECT_EQ(row("SELECT L1A, L1E, L11E FROM Pag1"), "1.5|0|0|");
+        EXPECT_EQ(row("SELECT COUNT(*) FROM Ini WHERE NUME LIKE 'EC%ZE'"), "11|");
+    }
+}
+
 TEST(UpgradeCurrent, ACurrentFolderIsLeftByteForByteAndItsEmptyHouseholdTableIsFlagged) {
     rarove::test::TempDir dir;
     bool flag = false;
