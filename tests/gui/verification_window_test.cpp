@@ -292,6 +292,9 @@ TEST_F(VerificationWindowTest, AnEditOverARowChangedMeanwhileIsRefusedAndReadAga
     EXPECT_EQ(stored("SELECT REST FROM Datorii WHERE IDDAT = 5"), "0");
     EXPECT_EQ(cell(1, "SUMA"), "0");
     EXPECT_EQ(cell(1, "REST"), "0");
+    // The cursor stays on the cell refused.
+    EXPECT_EQ(grid()->currentIndex().row(), 1);
+    EXPECT_EQ(grid()->currentIndex().column(), column("REST"));
 
     // Now over the row as it stands.
     answers.shown.clear();

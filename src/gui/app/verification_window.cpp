@@ -445,6 +445,7 @@ void VerificationWindow::showTable(app::VerifiedTable table) {
     // An edit still open is written first; one that cannot be was told and is dropped.
     finishEditing();
     if (!db_) return;
+    model_->clear();
     table_ = table;
     reload(0);
     // Each column as wide as its field (long texts a little less), its name always readable.
@@ -470,6 +471,7 @@ void VerificationWindow::reload(int row) {
         model_->clear();
         return;
     }
+    const int column = std::max(0, Randuri_->currentIndex().column());
     try {
         model_->setRows(app::readVerificationRows(*db_, *table_, ss(ROL_->text())));
     } catch (const std::exception& e) {
@@ -479,8 +481,8 @@ void VerificationWindow::reload(int row) {
     }
     const int count = model_->rowCount();
     if (count == 0) return;
-    const int column = std::max(0, Randuri_->currentIndex().column());
-    const QModelIndex index = model_->index(std::clamp(row, 0, count - 1), column);
+    const QModelIndex index =
+        model_->index(std::clamp(row, 0, count - 1), std::min(column, model_->columnCount() - 1));
     Randuri_->setCurrentIndex(index);
     Randuri_->scrollTo(index);
 }
