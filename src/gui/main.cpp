@@ -17,6 +17,7 @@
 #include "gui/app/previous_year_import_command.h"
 #include "gui/app/single_instance.h"
 #include "gui/app/startup_window.h"
+#include "gui/app/verification_window.h"
 #include "gui/cash/bordereau_commands.h"
 #include "gui/cash/cash_register_command.h"
 #include "gui/cash/classification_codes_window.h"
@@ -97,6 +98,12 @@ int main(int argc, char** argv) {
     });
     mainWindow.setCommand(rarove::gui::MainWindow::Command::SalvareRestaurare,
                           [backupWindow] { backupWindow->exec(); });
+    // The ROL typed last stays while the program runs.
+    auto* verificationWindow = new rarove::gui::VerificationWindow(&mainWindow);
+    mainWindow.setCommand(rarove::gui::MainWindow::Command::VerificareBaze,
+                          [&, verificationWindow] {
+                              if (auto* db = startup.database()) verificationWindow->openOn(*db);
+                          });
     mainWindow.setCommand(rarove::gui::MainWindow::Command::ChitanteAnulate, [&] {
         if (auto* db = startup.database())
             rarove::gui::CancelledReceiptsWindow::open(

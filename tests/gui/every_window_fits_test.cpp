@@ -23,6 +23,7 @@
 #include "gui/app/locality_dialog.h"
 #include "gui/app/own_account_dialog.h"
 #include "gui/app/user_dialog.h"
+#include "gui/app/verification_window.h"
 #include "gui/cash/bordereau_select_dialog.h"
 #include "gui/cash/cash_entry_dialog.h"
 #include "gui/cash/cash_register_window.h"
@@ -163,6 +164,12 @@ TEST_F(EveryDataWindowFits, WindowsBuiltOnADataFolder) {
         // dialog tells instead of opening.
         {"BordereauSelectDialog",
          [&] { return std::make_unique<BordereauSelectDialog>(*database); }},
+        {"VerificationWindow",
+         [&]() -> std::unique_ptr<QWidget> {
+             auto form = std::make_unique<VerificationWindow>();
+             form->load(*database);
+             return form;
+         }},
         {"CashRegisterWindow",
          [&]() -> std::unique_ptr<QWidget> {
              auto form = std::make_unique<CashRegisterWindow>(state, settings, *database, *counters,
