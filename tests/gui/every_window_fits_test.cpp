@@ -57,6 +57,9 @@ namespace {
 // Shows `window` as the program does (every dialog is fitted to the screen as it is shown)
 // and checks it.
 void showAndCheck(QWidget& window) {
+    // Each window is known by its form name ("TForm21", "TFVerificari").
+    EXPECT_TRUE(window.objectName().startsWith(QLatin1Char('T')))
+        << window.objectName().toStdString();
     window.show();
     if (qobject_cast<QDialog*>(&window)) fitToScreen(&window);
     QApplication::processEvents();

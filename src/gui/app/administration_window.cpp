@@ -166,7 +166,6 @@ AdministrationWindow::AdministrationWindow(app::AppState& state, app::Settings& 
                                            app::Registry& registry, QWidget* parent)
     : QDialog(parent), state_(state), settings_(settings), registry_(registry) {
     setObjectName(QStringLiteral("TForm4"));
-    setObjectName(QStringLiteral("Form4"));
     setWindowTitle(qs(app::kFormTitle));
     setModal(true);
 

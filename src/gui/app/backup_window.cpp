@@ -76,7 +76,6 @@ bool backupWithProgress(const app::AppState& state, const fs::path& archive, QWi
 BackupWindow::BackupWindow(app::AppState& state, QWidget* parent)
     : QDialog(parent), state_(state), chooser_(&BackupWindow::askArchivePath) {
     setObjectName(QStringLiteral("TForm21"));
-    setObjectName(QStringLiteral("Form21"));
     setWindowTitle(QStringLiteral("Salvare - Restaurare"));
     setModal(true);
 

@@ -20,7 +20,6 @@ namespace rarove::gui {
 
 LocalityDialog::LocalityDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TAddZonaF"));
-    setObjectName(QStringLiteral("AddZonaF"));
     setWindowTitle(QStringLiteral("Constante de calcul"));
     setModal(true);
     auto* root = new QVBoxLayout(this);

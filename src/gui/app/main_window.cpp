@@ -98,7 +98,6 @@ QLabel* whiteLabel(const QString& text, QWidget* parent) {
 
 MainWindow::MainWindow(app::AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("TForm3"));
-    setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Taxe si Impozite"));
 
     auto* root = new QVBoxLayout(this);

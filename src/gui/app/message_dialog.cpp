@@ -74,7 +74,6 @@ MessageDialog::MessageDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TErori"));
-    setObjectName(QStringLiteral("Erori"));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);

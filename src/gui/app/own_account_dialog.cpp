@@ -37,7 +37,6 @@ QLineEdit* accountEdit(QWidget* parent, const char* name, bool masked) {
 
 OwnAccountDialog::OwnAccountDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TForm5"));
-    setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Utilizator"));
     setModal(true);
 

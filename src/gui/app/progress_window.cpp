@@ -16,7 +16,6 @@ namespace rarove::gui {
 ProgressWindow::ProgressWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TContor"));
-    setObjectName(QStringLiteral("Contor"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setCursor(Qt::WaitCursor);
     setFixedSize(380, 86);

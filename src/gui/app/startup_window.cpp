@@ -49,7 +49,6 @@ StartupWindow::StartupWindow(const std::filesystem::path& programFolder,
             return app::runStartup(state, settings, reg, app::standardStartupHooks(), progress);
         };
     }
-    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Rarove 2009 - Initializare"));
     setCursor(Qt::WaitCursor);
     setFixedSize(kWidth, kHeight);

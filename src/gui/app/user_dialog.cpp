@@ -20,7 +20,6 @@ namespace rarove::gui {
 
 UserDialog::UserDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFAddUser"));
-    setObjectName(QStringLiteral("FAddUser"));
     setWindowTitle(QStringLiteral("Utilizatori"));
     setModal(true);
     auto* root = new QVBoxLayout(this);

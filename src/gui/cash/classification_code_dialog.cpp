@@ -50,7 +50,6 @@ private:
 
 ClassificationCodeDialog::ClassificationCodeDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFAddCODCL"));
-    setObjectName(QStringLiteral("FAddCODCL"));
     setWindowTitle(qs(cash::kEntryCaption));
     setModal(true);
 

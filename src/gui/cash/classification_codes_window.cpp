@@ -108,7 +108,6 @@ private:
 
 ClassificationCodesWindow::ClassificationCodesWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFClasificare"));
-    setObjectName(QStringLiteral("FClasificare"));
     setWindowTitle(qs(cash::kNomenclatureCaption));
     setModal(true);
 

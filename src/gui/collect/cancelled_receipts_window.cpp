@@ -35,7 +35,6 @@ CancelledReceiptsWindow::CancelledReceiptsWindow(db::Database& db, const QString
                                                  QWidget* parent)
     : FormDialog(parent), db_(db), municipality_(municipality) {
     setObjectName(QStringLiteral("TFChitAnul"));
-    setObjectName(QStringLiteral("FChitAnul"));
     setWindowTitle(qs(collect::kCancelledListTitle));
     setModal(true);
     resize(900, 560);

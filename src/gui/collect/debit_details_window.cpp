@@ -42,7 +42,6 @@ QTableWidgetItem* cell(const QString& text, bool number) {
 
 DebitDetailsWindow::DebitDetailsWindow(QWidget* parent) : FormDialog(parent) {
     setObjectName(QStringLiteral("TFDetaliiDebite"));
-    setObjectName(QStringLiteral("FDetaliiDebite"));
     setModal(true);
 
     auto* root = new QVBoxLayout(this);

@@ -31,7 +31,6 @@ constexpr int kNumberDigits = 10;
 
 ReceiptCorrectionDialog::ReceiptCorrectionDialog(QWidget* parent) : FormDialog(parent) {
     setObjectName(QStringLiteral("TFModiChit"));
-    setObjectName(QStringLiteral("FModiChit"));
     setWindowTitle(qs(collect::kModifyTitle));
     setModal(true);
 

@@ -29,7 +29,6 @@ ReceiptHistoryWindow::ReceiptHistoryWindow(db::Database& db, app::Role role,
                                            QWidget* parent)
     : FormDialog(parent), db_(db), role_(role), scope_(std::move(scope)) {
     setObjectName(QStringLiteral("TFIstoricChit"));
-    setObjectName(QStringLiteral("FIstoricChit"));
     setWindowTitle(title);
     setModal(true);
     resize(860, 560);

@@ -20,7 +20,6 @@ constexpr int kAmountDigits = 6;
 
 FixedQuantityDialog::FixedQuantityDialog(QWidget* parent) : FormDialog(parent) {
     setObjectName(QStringLiteral("TFAddTaxaFixa"));
-    setObjectName(QStringLiteral("FAddTaxaFixa"));
     setModal(true);
 
     auto* root = new QVBoxLayout(this);

@@ -43,7 +43,6 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength, bool upper
 
 HouseholdDialog::HouseholdDialog(QWidget* parent) : FormDialog(parent) {
     setObjectName(QStringLiteral("TAddGosF"));
-    setObjectName(QStringLiteral("AddGosF"));
     setWindowTitle(qs(reg::kAddCaption));
     setModal(true);
 

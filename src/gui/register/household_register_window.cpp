@@ -85,7 +85,6 @@ HouseholdRegisterWindow::HouseholdRegisterWindow(app::AppState& state, app::Sett
       register_(db, counters, settings, state.villages),
       vehicles_(db, counters) {
     setObjectName(QStringLiteral("TGospodarii"));
-    setObjectName(QStringLiteral("Gospodarii"));
     setWindowTitle(QStringLiteral("Taxe si Impozite"));
     setModal(true);
     AddGosF_ = new HouseholdDialog(this);

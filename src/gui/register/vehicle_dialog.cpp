@@ -31,7 +31,6 @@ QLineEdit* textEdit(QWidget* parent, const char* name, int maxLength, bool upper
 
 VehicleDialog::VehicleDialog(QWidget* parent) : FormDialog(parent) {
     setObjectName(QStringLiteral("TDetaliiAutoF"));
-    setObjectName(QStringLiteral("DetaliiAutoF"));
     setWindowTitle(qs(reg::kDetailsCaption));
     setModal(true);
 

@@ -33,7 +33,6 @@ void fillVehicleGrid(QTableWidget* grid, const std::vector<reg::VehicleDetail>& 
 
 VehicleDetailsWindow::VehicleDetailsWindow(QWidget* parent) : FormDialog(parent) {
     setObjectName(QStringLiteral("TAutoDetF"));
-    setObjectName(QStringLiteral("AutoDetF"));
     setWindowTitle(QStringLiteral("Taxe si Impozite"));
     setModal(true);
     auto* root = new QVBoxLayout(this);
