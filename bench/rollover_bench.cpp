@@ -263,7 +263,16 @@ void BM_UpgradeOldest(benchmark::State& state) {
         }
         db::Database db(folder, y.base / "work");
         const auto t0 = Clock::now();
-        app::upgradeSchema(db);
+        // Each step with the time it took, to see where the upgrade spends it.
+        auto last = t0;
+        app::UpgradeCallbacks cb;
+        cb.action = [&](std::string_view step) {
+            const auto now = Clock::now();
+            std::printf("  %7.3f s  %.*s\n", seconds(last, now), static_cast<int>(step.size()),
+                        step.data());
+            last = now;
+        };
+        app::upgradeSchema(db, cb);
         const auto t1 = Clock::now();
         state.SetIterationTime(seconds(t0, t1));
         note("upgrade", seconds(t0, t1));
