@@ -69,8 +69,11 @@ private:
     }
 
     // Adds the fields the table lacks; returns their names.
+    // `fill`, when given, sets the values of the fields added, in the same rewrite of the
+    // table (all of `defs` must then be missing or all present).
     std::vector<std::string> add(int step, std::string_view table,
-                                 const std::vector<db::FieldDef>& defs) {
+                                 const std::vector<db::FieldDef>& defs,
+                                 const db::Database::AlterFill& fill = {}) {
         if (!exists(table)) return {};
         const auto present = fields(table);
         std::vector<db::FieldDef> missing;
@@ -81,7 +84,8 @@ private:
             names += (names.empty() ? "" : ", ") + d.name;
         }
         if (missing.empty()) return {};
-        db_.alterTable(Folder::Data, table, missing, {});
+        db_.alterTable(Folder::Data, table, missing, {},
+                       missing.size() == defs.size() ? fill : db::Database::AlterFill{});
         done(step, std::string(table) + ": adaugat " + names);
         std::vector<std::string> added;
         for (const auto& d : missing)
@@ -151,10 +155,21 @@ void Upgrade::run() {
     for (const char* table : {"Datorii.dbf", "UndelDat.dbf"}) {
         const int step = std::string_view(table) == "Datorii.dbf" ? 6 : 7;
         if (!exists(table)) continue;
-        add(step, table, {db::decimalField("RESTINI", 6, 0)});
-        db_.execute("UPDATE " + quoted(table) +
-                    " SET RESTINI = CASE WHEN COALESCE(SUMA, 0) = 0 THEN REST ELSE 0 END "
-                    "WHERE RESTINI IS NULL");
+        // The remainder is set as the field is added; a field a run cut short left with
+        // blank rows is filled after.
+        const bool added = !add(step, table, {db::decimalField("RESTINI", 6, 0)},
+                                [](const auto& before) -> std::vector<std::optional<std::int64_t>> {
+                                    const Value suma = before("SUMA");
+                                    if (!db::isNull(suma) && whole(suma) != 0) return {0};
+                                    const Value rest = before("REST");
+                                    if (db::isNull(rest)) return {std::nullopt};
+                                    return {whole(rest)};
+                                })
+                                .empty();
+        if (!added)
+            db_.execute("UPDATE " + quoted(table) +
+                        " SET RESTINI = CASE WHEN COALESCE(SUMA, 0) = 0 THEN REST ELSE 0 END "
+                        "WHERE RESTINI IS NULL");
         drop(step, table, {"DELA"});
     }
 
@@ -202,9 +217,12 @@ void Upgrade::run() {
     add(12, "Gospodar.dbf", {db::charField("NOTAX", 2)});
     if (has("Gospodar.dbf", "NOTAX")) fillBlank("Gospodar.dbf", "NOTAX", std::string("NU"));
     for (const char* table : {"Debit.dbf", "Datorii.dbf"}) {
-        add(std::string_view(table) == "Debit.dbf" ? 13 : 14, table,
-            {db::decimalField("NR", 10, 0)});
-        if (has(table, "NR"))
+        const bool added =
+            !add(std::string_view(table) == "Debit.dbf" ? 13 : 14, table,
+                 {db::decimalField("NR", 10, 0)},
+                 [](const auto&) -> std::vector<std::optional<std::int64_t>> { return {0}; })
+                 .empty();
+        if (!added && has(table, "NR"))
             db_.execute("UPDATE " + quoted(table) + " SET NR = 0 WHERE NR IS NULL");
     }
 
@@ -372,31 +390,60 @@ void Upgrade::householdIdentifiers() {
     // they are slimmed (step 11), while they still have their SATUL.
     const std::vector<std::string_view> tables = {"Datorii.dbf",  "SoldCalc.dbf",  "Chitante.dbf",
                                                   "UndelDat.dbf", "UndelSold.dbf", "ChitAnul.dbf"};
+    // The households by village and ROL, read once when some table needs them.
+    std::map<std::pair<std::string, std::string>, std::int64_t> households;
+    bool read = false;
+    const auto readHouseholds = [&] {
+        if (read) return;
+        read = true;
+        db_.readRows(Folder::Data, "Gospodar.dbf", {"IDGOS", "SATUL", "ROL"},
+                     [&](const std::vector<Value>& r) {
+                         households.emplace(std::make_pair(text(r[1]), text(r[2])), whole(r[0]));
+                     });
+    };
+    const auto identifierOf = [&](const Value& village, const Value& rol) {
+        const auto it = households.find({text(village), text(rol)});
+        return it == households.end() ? std::int64_t{-1} : it->second;
+    };
+    const bool withHouseholds = exists("Gospodar.dbf");
     std::vector<std::string_view> toFill;
+    bool announced = false;
     for (auto table : tables) {
         if (!exists(table)) continue;
         const auto f = fields(table);
         if (!f.count("SATUL") || !f.count("ROL")) continue;  // slim: no identifier
         if (!f.count("IDGOS")) {
-            if (toFill.empty()) status(kStatusFormat);
-            add(8, table, {db::decimalField("IDGOS", 10, 0)});
+            if (!announced) {
+                status(kStatusFormat);
+                if (withHouseholds) status(kStatusWait);
+            }
+            announced = true;
+            // Each row takes its household's identifier, or -1, as the field is added.
+            db::Database::AlterFill fill;
+            if (withHouseholds) {
+                readHouseholds();
+                fill = [&](const auto& before) -> std::vector<std::optional<std::int64_t>> {
+                    return {identifierOf(before("SATUL"), before("ROL"))};
+                };
+            }
+            if (!add(8, table, {db::decimalField("IDGOS", 10, 0)}, fill).empty() &&
+                withHouseholds) {
+                done(8, std::string(table) + ": IDGOS completat");
+                continue;
+            }
         }
         toFill.push_back(table);
     }
-    if (toFill.empty() || !exists("Gospodar.dbf")) return;
-    // Only rows still without an identifier are looked up.
+    if (toFill.empty() || !withHouseholds) return;
+    // A field added by a run cut short: only rows still without an identifier are looked up.
     bool any = false;
     for (auto table : toFill) {
         const auto rs = db_.query("SELECT COUNT(*) FROM " + quoted(table) + " WHERE IDGOS IS NULL");
         if (whole(rs.rows.at(0).at(0)) > 0) any = true;
     }
     if (!any) return;
-    status(kStatusWait);
-    std::map<std::pair<std::string, std::string>, std::int64_t> households;
-    db_.readRows(Folder::Data, "Gospodar.dbf", {"IDGOS", "SATUL", "ROL"},
-                 [&](const std::vector<Value>& r) {
-                     households.emplace(std::make_pair(text(r[1]), text(r[2])), whole(r[0]));
-                 });
+    if (!announced) status(kStatusWait);
+    readHouseholds();
     for (auto table : toFill) {
         // One pass over the table: each row still without an identifier takes its
         // household's, or -1; written by record number in units of a few thousand rows.

@@ -1417,7 +1417,7 @@ void replaceTableFile(FolderLock& lock, std::chrono::milliseconds timeout,
 }  // namespace
 
 void Database::alterTable(Folder folder, std::string_view name, const std::vector<FieldDef>& add,
-                          const std::vector<std::string>& drop) {
+                          const std::vector<std::string>& drop, const AlterFill& fill) {
     underWriterLock(*impl_, *impl_->lock, impl_->options.lockTimeout, [&] {
         auto path = findTable(folder, name);
         if (!path) throw SqlError("Tabela " + std::string(name) + " nu exista");
@@ -1443,27 +1443,89 @@ void Database::alterTable(Folder folder, std::string_view name, const std::vecto
             fields.push_back(a);
             sourceField.push_back(-1);
         }
+        if (fill)
+            for (const auto& a : add)
+                if (a.type != FieldType::Numeric && a.type != FieldType::Float)
+                    throw SqlError("Campul " + a.name + " adaugat in " + path->filename().string() +
+                                   " nu este numeric");
         std::string bytes = DbfTable::emptyFileBytes(fields);
         bytes.pop_back();  // the end marker goes after the records
         int recLen = 1;
         for (const auto& f : fields)
             recLen += f.length;
         const std::uint32_t n = old->recordCount();
-        std::string rec(static_cast<size_t>(old->recordLength()), ' ');
-        std::string out(static_cast<size_t>(recLen), ' ');
-        for (std::uint32_t r = 0; r < n; ++r) {
-            old->readRecords(r, 1, rec.data());
-            std::fill(out.begin(), out.end(), ' ');
-            out[0] = rec[0];
+        const std::size_t oldLen = old->recordLength();
+        bytes.reserve(bytes.size() +
+                      static_cast<std::size_t>(n) * static_cast<std::size_t>(recLen) + 1);
+        // The added fields sit at the end of the new record, in their order.
+        const std::size_t firstAdded = fields.size() - add.size();
+        std::vector<int> addedOffset;
+        {
             int offset = 1;
             for (size_t k = 0; k < fields.size(); ++k) {
-                if (sourceField[k] >= 0)
-                    std::memcpy(&out[static_cast<size_t>(offset)],
-                                rec.data() + old->fieldOffset(sourceField[k]),
-                                static_cast<size_t>(fields[k].length));
+                if (k >= firstAdded) addedOffset.push_back(offset);
                 offset += fields[k].length;
             }
-            bytes += out;
+        }
+        CellOutput cell;
+        const auto fillAdded = [&](const char* rec, std::string& record) {
+            const auto before = [&](std::string_view field) -> Value {
+                const int i = old->fieldIndex(field);
+                if (i < 0)
+                    throw SqlError("Tabela " + path->filename().string() + " nu are campul " +
+                                   std::string(field));
+                old->decode(rec, i, cell);
+                switch (cell.kind) {
+                    case CellOutput::Kind::Null:
+                        return std::monostate{};
+                    case CellOutput::Kind::Integer:
+                        return cell.i;
+                    case CellOutput::Kind::Real:
+                        return cell.d;
+                    default:
+                        return cell.text;
+                }
+            };
+            const auto values = fill(before);
+            if (values.size() != add.size())
+                throw SqlError("Valorile campurilor adaugate in " + path->filename().string() +
+                               " nu corespund campurilor");
+            for (size_t j = 0; j < add.size(); ++j) {
+                if (!values[j]) continue;
+                const auto& f = add[j];
+                const auto text = formatNumber(*values[j], f.length, f.decimals);
+                if (!text)
+                    throw ValueError("Valoarea " + std::to_string(*values[j]) +
+                                     " nu incape in campul " + f.name + " " + f.sqlType() +
+                                     " al tabelei " + path->filename().string());
+                std::memcpy(&record[static_cast<size_t>(addedOffset[j])], text->data(),
+                            text->size());
+            }
+        };
+        // The old records are read a block at a time: one read per record is slow on a
+        // table of hundreds of thousands of rows.
+        constexpr std::uint32_t kBlock = 4096;
+        std::string block;
+        std::string out(static_cast<size_t>(recLen), ' ');
+        for (std::uint32_t first = 0; first < n; first += kBlock) {
+            const std::uint32_t count = std::min(kBlock, n - first);
+            block.resize(static_cast<std::size_t>(count) * oldLen);
+            old->readRecords(first, count, block.data());
+            for (std::uint32_t r = 0; r < count; ++r) {
+                const char* rec = block.data() + static_cast<std::size_t>(r) * oldLen;
+                std::fill(out.begin(), out.end(), ' ');
+                out[0] = rec[0];
+                int offset = 1;
+                for (size_t k = 0; k < fields.size(); ++k) {
+                    if (sourceField[k] >= 0)
+                        std::memcpy(&out[static_cast<size_t>(offset)],
+                                    rec + old->fieldOffset(sourceField[k]),
+                                    static_cast<size_t>(fields[k].length));
+                    offset += fields[k].length;
+                }
+                if (fill && !DbfTable::isDeleted(rec)) fillAdded(rec, out);
+                bytes += out;
+            }
         }
         bytes.push_back(0x1A);
         for (int i = 0; i < 4; ++i)

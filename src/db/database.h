@@ -127,9 +127,18 @@ public:
     std::vector<FieldDef> tableFields(Folder folder, std::string_view name);
     void createTable(Folder folder, std::string_view name, const std::vector<FieldDef>& fields);
     void dropTable(Folder folder, std::string_view name);
-    // Adds fields at the end and drops fields, keeping the data of the others.
+    // The whole-number values alterTable gives the numeric fields it adds, in their order,
+    // for one record, from the record as it was: `before(field)` reads any of its fields,
+    // dropped ones included, as a query reads it (null when blank). Nothing leaves a field
+    // blank.
+    using AlterFill = std::function<std::vector<std::optional<std::int64_t>>(
+        const std::function<Value(std::string_view field)>& before)>;
+    // Adds fields at the end and drops fields, keeping the data of the others, in one
+    // rewrite of the file that replaces it whole. `fill`, when given, sets the added fields
+    // of every live record in that same rewrite, so the table is never seen with them blank;
+    // a value its field cannot hold throws ValueError and leaves the table as it was.
     void alterTable(Folder folder, std::string_view name, const std::vector<FieldDef>& add,
-                    const std::vector<std::string>& drop);
+                    const std::vector<std::string>& drop, const AlterFill& fill = {});
     // Removes deleted rows, clears the production-index flag (header byte 28) and deletes a
     // same-name ".mdx" file. A file holding records past its header's count is copied to
     // "<name>.dbf.<dd.MM.yyyy>.orig" (then "_1", "_2" ... before ".orig") first.

@@ -108,6 +108,69 @@ TEST_F(Ddl, AlterTableAddsAndDropsKeepingTheOtherFields) {
     EXPECT_EQ(one("SELECT COUNT(*) FROM Datorii"), num(2));
 }
 
+// Fields added with their values in the same rewrite: computed from the record as it was
+// (the dropped field included), deleted records left blank, and a value too wide or a
+// text field refused with the table left as it was.
+TEST_F(Ddl, AlterTableFillsTheAddedFieldsFromTheRecordAsItWas) {
+    exec(
+        "CREATE TABLE Datorii (IDDAT DECIMAL(10,0), DELA CHAR(4), SUMA DECIMAL(6,0), "
+        "REST DECIMAL(6,0))");
+    const Rows rows = {{num(1), txt("7"), num(0), num(15)},
+                       {num(2), kNull, num(10), num(-3)},
+                       {num(3), txt("9"), kNull, kNull},
+                       {num(4), txt("1"), num(1), num(1)}};
+    for (const auto& r : rows)
+        exec("INSERT INTO Datorii (IDDAT, DELA, SUMA, REST) VALUES (?, ?, ?, ?)", r);
+    exec("DELETE FROM Datorii WHERE IDDAT = ?", {num(4)});
+    const auto original = fileBytes("Datorii.dbf");
+
+    using Fill = std::vector<std::optional<std::int64_t>>;
+    const auto refused = [&](const std::vector<FieldDef>& add, Database::AlterFill fill,
+                             const char* word) {
+        try {
+            db->alterTable(Folder::Data, "Datorii", add, {"DELA"}, fill);
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(word), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(fileBytes("Datorii.dbf"), original);
+    };
+    refused(
+        {decimalField("NR", 2)}, [](const auto&) { return Fill{123}; }, "NR");
+    refused(
+        {charField("NOTE", 2)}, [](const auto&) { return Fill{1}; }, "NOTE");
+    refused(
+        {decimalField("NR", 6)},
+        [](const auto&) {
+            return Fill{1, 2};
+        },
+        "Datorii");
+    refused(
+        {decimalField("NR", 6)},
+        [](const auto& before) { return Fill{std::get<std::int64_t>(before("X"))}; }, "X");
+
+    std::vector<std::int64_t> seen;
+    db->alterTable(
+        Folder::Data, "Datorii", {decimalField("RESTINI", 6), decimalField("CE", 8, 4)}, {"DELA"},
+        [&](const auto& before) {
+            seen.push_back(std::get<std::int64_t>(before("IDDAT")));
+            const Value suma = before("SUMA"), dela = before("DELA");
+            // A blank text field reads as an empty text.
+            const std::string d = toText(dela);
+            const std::optional<std::int64_t> ce =
+                d.empty() ? std::nullopt : std::optional<std::int64_t>(std::stoll(d));
+            if (isNull(suma)) return Fill{std::nullopt, ce};
+            return Fill{
+                std::get<std::int64_t>(suma) == 0 ? std::get<std::int64_t>(before("REST")) : 0, ce};
+        });
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3}));  // not the deleted record
+    EXPECT_EQ(
+        q("SELECT IDDAT, RESTINI, CE FROM Datorii").rows,
+        (Rows{{num(1), num(15), real(7.0)}, {num(2), num(0), kNull}, {num(3), kNull, real(9.0)}}));
+    exec("PACK TABLE Datorii");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM Datorii"), num(3));
+}
+
 TEST_F(Ddl, DropTableIndexAndStructureOutsideUnitsOfWork) {
     exec("CREATE TABLE Tmp (A CHAR(1))");
     exec("INSERT INTO Tmp (A) VALUES (?)", {txt("x")});
