@@ -624,6 +624,9 @@ fs::path freshStaging(const fs::path& data) {
 // Staging folders of roll-overs whose process is gone (killed, or the machine stopped)
 // are removed; those of a running process are left alone.
 void removeDeadStagings(const fs::path& data) {
+    // A swap cut short still takes its files from one of them: the next opening of the
+    // folder finishes it first.
+    if (db::hasInterruptedSwap(data)) return;
     const std::string prefix = data.filename().string() + ".anul-nou-";
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(data.parent_path(), ec)) {
@@ -667,11 +670,14 @@ bool copyIntoStaging(const fs::path& oldFolder, const fs::path& staging, std::st
     return true;
 }
 
+// The staging folder, removed at the end unless a swap cut short still takes its files
+// from it (the next opening of the data folder finishes that swap).
 struct RemoveFolder {
     fs::path folder;
+    fs::path data;
     ~RemoveFolder() {
         std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
+        if (!folder.empty() && !db::hasInterruptedSwap(data)) fs::remove_all(folder, ec);
     }
 };
 
@@ -754,7 +760,7 @@ RolloverResult rollOver(const fs::path& oldDataFolder, const fs::path& newDataFo
     RolloverResult result;
     result.debitsRead = static_cast<std::int64_t>(plan.size());
     removeDeadStagings(data);
-    RemoveFolder staging{freshStaging(data)};
+    RemoveFolder staging{freshStaging(data), data};
     const auto before = folderFiles(data);
     for (const auto& [name, stat] : before)
         db::io::copyFile(data / name, staging.folder / name);

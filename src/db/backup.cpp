@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -36,7 +37,8 @@ std::string lower(std::string s) {
 // the running programs, never to an archive, and a restore leaves them where they are.
 bool isEngineFile(const std::string& name) {
     const std::string l = lower(name);
-    return l == "rarove.lck" || l == "rarove.ini.lck" || l == lower(std::string(kLogName));
+    return l == "rarove.lck" || l == "rarove.ini.lck" || l == lower(std::string(kLogName)) ||
+           l == lower(std::string(kSwapRecordName));
 }
 
 // The engine's transient files: its own files and temporary files of atomic rewrites.
@@ -490,32 +492,187 @@ void extractInto(const fs::path& archivePath, const fs::path& staging,
 
 // Moves the data folder's files to `old` and the staged ones in. On failure every move
 // made is undone, so the data folder holds its old files again.
+// ---- the record of a swap under way ----
+//
+// Before its first move a swap writes, synced, the record of what it moves: the folder the
+// old files go to, the folder the new ones come from, and both lists of names. A process
+// killed half way leaves the record behind, and whoever next opens the folder as its writer
+// finishes the swap from it, so the folder never stays with half of each. The record is
+// removed once the swap is whole, or undone in the process that made it.
+
+struct SwapRecord {
+    fs::path old, staging;
+    std::vector<std::string> out, in;
+};
+
+// A plain name inside a folder: no separator, not "." or "..".
+bool plainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// The two folders are beside the data folder and named after it ("Data.swap-old-..."), and
+// are recorded by their names alone: another workstation reaching the share by another path
+// finds them too, and a record that names anything else is refused rather than followed.
+bool besideData(const fs::path& data, const std::string& name) {
+    const std::string prefix = data.filename().string() + ".";
+    return plainName(name) && name.size() > prefix.size() &&
+           name.compare(0, prefix.size(), prefix) == 0;
+}
+
+void writeSwapRecord(const fs::path& data, const SwapRecord& r) {
+    std::string text = "RAROVE-SWAP 1\n";
+    text += "old=" + r.old.filename().string() + "\n";
+    text += "staging=" + r.staging.filename().string() + "\n";
+    for (const auto& n : r.out)
+        text += "out=" + n + "\n";
+    for (const auto& n : r.in)
+        text += "in=" + n + "\n";
+    io::replaceFileAtomically(data / kSwapRecordName, text);
+}
+
+std::optional<SwapRecord> readSwapRecord(const fs::path& data) {
+    std::error_code ec;
+    if (!fs::exists(data / kSwapRecordName, ec)) return std::nullopt;
+    const std::string text = io::readWholeFile(data / kSwapRecordName);
+    SwapRecord r;
+    bool valid = text.rfind("RAROVE-SWAP 1\n", 0) == 0;
+    std::size_t pos = valid ? text.find('\n') + 1 : text.size();
+    while (valid && pos < text.size()) {
+        const std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) break;  // written whole or not at all: never happens
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        const std::size_t eq = line.find('=');
+        const std::string key = line.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        if (key == "old" || key == "staging") {
+            valid = besideData(data, value);
+            (key == "old" ? r.old : r.staging) = data.parent_path() / value;
+        } else if (key == "out" || key == "in") {
+            valid = plainName(value);
+            (key == "out" ? r.out : r.in).push_back(value);
+        } else {
+            valid = false;
+        }
+    }
+    if (!valid || r.old.empty() || r.staging.empty())
+        throw IoError("Inregistrarea " + std::string(kSwapRecordName) + " din " + data.string() +
+                      " nu poate fi citita: mutarea fisierelor nu poate fi incheiata.");
+    return r;
+}
+
+void removeSwapRecord(const fs::path& data) {
+    io::removeFile(data / kSwapRecordName);
+    io::syncDirectory(data);
+}
+
+// Finishes a recorded swap from wherever it stopped: every old file still in the data
+// folder goes out, then every new file still waiting comes in. The moves of an undo cut
+// short are finished the same way.
+void rollSwapForward(const fs::path& data, const SwapRecord& r) {
+    std::error_code ec;
+    // Every new file must still be somewhere: waiting beside, or already in the folder
+    // (then its old namesake, if any, went out first). Otherwise nothing is touched.
+    for (const auto& name : r.in) {
+        const bool waiting = fs::exists(r.staging / name, ec);
+        const bool arrived = fs::exists(data / name, ec) &&
+                             (std::find(r.out.begin(), r.out.end(), name) == r.out.end() ||
+                              fs::exists(r.old / name, ec));
+        if (!waiting && !arrived)
+            throw IoError("Mutarea fisierelor in " + data.string() + " nu poate fi incheiata: " +
+                          name + " lipseste din " + r.staging.string() + ".");
+    }
+    fs::create_directories(r.old, ec);
+    for (const auto& name : r.out) {
+        // While an old file has not reached the side folder no new file has come in (the
+        // new ones come in only after every old one went out), so the file of that name
+        // in the data folder is the old one.
+        if (!fs::exists(r.old / name, ec) && fs::exists(data / name, ec))
+            io::renameFile(data / name, r.old / name);
+    }
+    for (const auto& name : r.in)
+        if (fs::exists(r.staging / name, ec)) io::renameFile(r.staging / name, data / name);
+    io::syncDirectory(data);
+    removeSwapRecord(data);
+    fs::remove_all(r.old, ec);
+    fs::remove_all(r.staging, ec);
+}
+
+// Removes the record of a swap that is whole, or wholly undone. Should that fail, the
+// record left names no move still to make, and the next writer only removes it.
+void dropSwapRecord(const fs::path& data) {
+    std::error_code ec;
+    fs::remove(data / kSwapRecordName, ec);
+    try {
+        io::syncDirectory(data);
+    } catch (const Error&) {
+    }
+}
+
 void swapFiles(const fs::path& data, const fs::path& staging, const fs::path& old) {
+    if (staging.parent_path() != data.parent_path() ||
+        !besideData(data, staging.filename().string()))
+        throw IoError("Dosarul " + staging.string() + " nu este langa dosarul de date " +
+                      data.string() + ".");
+    SwapRecord record{old, staging, filesIn(data), filesIn(staging)};
+    for (const auto* list : {&record.out, &record.in})
+        for (const auto& name : *list)
+            if (name.find('\n') != std::string::npos)
+                throw IoError("Fisierul \"" + name + "\" are un nume care nu poate fi mutat.");
     std::vector<std::string> movedOut, movedIn;
     try {
-        for (const auto& name : filesIn(data)) {
+        writeSwapRecord(data, record);
+        for (const auto& name : record.out) {
             io::renameFile(data / name, old / name);
             movedOut.push_back(name);
         }
-        for (const auto& name : filesIn(staging)) {
+        for (const auto& name : record.in) {
             io::renameFile(staging / name, data / name);
             movedIn.push_back(name);
         }
         io::syncDirectory(data);
     } catch (...) {
         std::error_code ec;
-        for (auto it = movedIn.rbegin(); it != movedIn.rend(); ++it)
+        bool undone = true;
+        for (auto it = movedIn.rbegin(); it != movedIn.rend(); ++it) {
             fs::rename(data / *it, staging / *it, ec);
-        for (auto it = movedOut.rbegin(); it != movedOut.rend(); ++it)
+            if (ec) undone = false;
+        }
+        for (auto it = movedOut.rbegin(); it != movedOut.rend(); ++it) {
             fs::rename(old / *it, data / *it, ec);
-        throw;
+            if (ec) undone = false;
+        }
+        if (undone) {
+            dropSwapRecord(data);
+            throw;
+        }
+        // The folder holds some old and some new files: the swap is finished instead, now
+        // or, should that fail too, by the next writer from the record (the new files are
+        // then kept beside the folder for it).
+        rollSwapForward(data, record);
+        return;
     }
+    dropSwapRecord(data);
 }
 
 }  // namespace
 
 bool isTransientFile(const std::string& name) {
     return isTransient(name);
+}
+
+bool finishInterruptedSwap(const std::filesystem::path& dataFolder) {
+    const fs::path data = normalFolder(dataFolder);
+    const auto record = readSwapRecord(data);
+    if (!record) return false;
+    rollSwapForward(data, *record);
+    return true;
+}
+
+bool hasInterruptedSwap(const std::filesystem::path& dataFolder) {
+    std::error_code ec;
+    return fs::exists(dataFolder / kSwapRecordName, ec);
 }
 
 void swapFolderFiles(const fs::path& dataFolder, const fs::path& staging,
@@ -527,8 +684,10 @@ void swapFolderFiles(const fs::path& dataFolder, const fs::path& staging,
         // Another workstation's commit finishes first; then nobody touches the files
         // until they are all swapped.
         SwapLocks locks(data, lockWait);
+        // A swap a killed process left half way is finished before anything else.
+        finishInterruptedSwap(data);
         if (underLocks) underLocks();
-        swapFiles(data, staging, old);
+        swapFiles(data, normalFolder(staging), old);
     } catch (...) {
         fs::remove(old, ec);  // only when every old file went back
         throw;
@@ -646,7 +805,8 @@ std::vector<BackupEntry> restoreBackup(const fs::path& archivePath, const fs::pa
         checkTables(archivePath, staging, entries);
         swapFolderFiles(data, staging, lockWait);
     } catch (...) {
-        fs::remove_all(staging, ec);
+        // Kept when a swap cut short still needs its files (hasInterruptedSwap).
+        if (!hasInterruptedSwap(data)) fs::remove_all(staging, ec);
         throw;
     }
     fs::remove_all(staging, ec);

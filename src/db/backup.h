@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rarove::db {
@@ -90,13 +91,26 @@ std::vector<BackupEntry> extractBackup(const std::filesystem::path& archivePath,
 // of atomic rewrites (a name holding ".tmp"), compared without regard to case.
 bool isTransientFile(const std::string& name);
 
+// The record a swap keeps in the data folder while it moves files (an engine file, never
+// archived or moved).
+inline constexpr std::string_view kSwapRecordName = "Rarove.swp";
+
+// Finishes a swap that a killed process left half way through, as recorded in the data
+// folder: the old files still there go out, the new ones still waiting come in. The caller
+// holds the folder's writer lock. Returns false when no swap was left.
+bool finishInterruptedSwap(const std::filesystem::path& dataFolder);
+// Whether a swap was left half way in the folder.
+bool hasInterruptedSwap(const std::filesystem::path& dataFolder);
+
 // Swaps the files of dataFolder for those of staging, a folder beside it: under the
 // writer lock, the counter file's lock and the apply lock (LockedError after lockWait),
 // with the commit log settled first, every file of dataFolder is moved out and every file
 // of staging moved in; subfolders and the engine's own files (lock files, commit log) stay
 // where they are on both sides. underLocks, when given, runs under the locks first and may
 // throw to stop the swap. On any failure every move made is undone, so dataFolder keeps
-// its old files. The files moved out are deleted afterwards; staging is left to the caller.
+// its old files; a process killed while moving leaves a record from which the next writer
+// to open the folder finishes the swap (finishInterruptedSwap). The files moved out are deleted
+// afterwards; staging is left to the caller.
 void swapFolderFiles(const std::filesystem::path& dataFolder, const std::filesystem::path& staging,
                      std::chrono::milliseconds lockWait,
                      const std::function<void()>& underLocks = {});

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "db/backup.h"
 #include "db/counters.h"
 #include "db/dbf_table.h"
 #include "db/errors.h"
@@ -1213,11 +1214,34 @@ Database::Database(std::filesystem::path dataFolder, std::filesystem::path workF
     // its log is live and stays as it is.
     impl_->log = std::make_unique<RedoLog>(dataFolder_);
     if (options.readOnly) {
+        if (hasInterruptedSwap(dataFolder_))
+            throw ReadOnlyError("Dosarul " + dataFolder_.string() +
+                                " are o mutare de fisiere neincheiata (" +
+                                std::string(kSwapRecordName) +
+                                "). Deschideti-l o data cu programul, apoi repetati.");
         if (impl_->log->hasRecords() || impl_->log->needsRecovery())
             throw ReadOnlyError("Dosarul " + dataFolder_.string() +
                                 " are operatii neincheiate in jurnalul " + kLogName +
                                 ". Deschideti-l o data cu programul, apoi repetati.");
         return;
+    }
+    // A swap of the folder's files (a restore, the new year) that a killed process left
+    // half way is finished first: until then the folder holds some old and some new files.
+    if (hasInterruptedSwap(dataFolder_) && impl_->lock->tryLockWriter()) {
+        try {
+            impl_->lock->lockApply(options.lockTimeout);
+            try {
+                finishInterruptedSwap(dataFolder_);
+            } catch (...) {
+                impl_->lock->unlockApply();
+                throw;
+            }
+            impl_->lock->unlockApply();
+        } catch (...) {
+            impl_->lock->unlockWriter();
+            throw;
+        }
+        impl_->lock->unlockWriter();
     }
     if ((impl_->log->hasRecords() || impl_->log->needsRecovery()) && impl_->lock->tryLockWriter()) {
         try {

@@ -413,6 +413,69 @@ TEST_F(BackupTest, FailedRestoreLeavesTheOldFolder) {
     }
 }
 
+// A restore killed at any write, its swap included: the next opening of the folder finds the
+// old files, or, once the swap had begun, finishes it and finds the archive's. Never some of
+// each, and no record of the swap is left.
+TEST_F(BackupTest, AKilledRestoreLeavesTheOldFilesOrTheRestoredOnes) {
+    fillOfficeFolder();
+    writeBytes(data / "s.mpg", "accounts");
+    ASSERT_EQ(writeBackup(data, archive), 4u);
+    const auto archived = snapshot(data);
+    writeBytes(data / "Gospodar.dbf", "changed after the backup");
+    writeBytes(data / "Debit.dbf", "new after the backup");
+    fs::remove(data / "s.mpg");
+    const auto current = snapshot(data);
+    bool halfSwapped = false;
+    for (long n = 0;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 1000);
+        fs::remove_all(data);
+        for (const auto& [name, bytes] : current) {
+            fs::create_directories((data / name).parent_path());
+            writeBytes(data / name, bytes);
+        }
+        const auto r =
+            test::run(test::cliPath(), {"--home", tmp.path().string(), "restore", archive.string()},
+                      "", {"RAROVE_IO_CRASH_AFTER=" + std::to_string(n)});
+        if (r.status == 0) {
+            EXPECT_EQ(snapshot(data), archived);
+            break;
+        }
+        ASSERT_EQ(r.status, 86) << r.out << r.err;
+        const bool half = hasInterruptedSwap(data);
+        halfSwapped = halfSwapped || half;
+        { Database next(data, tmp / "work"); }
+        // The lock files and temporary files a killed process leaves are the engine's.
+        auto now = snapshot(data);
+        std::erase_if(now, [](const auto& file) { return isTransientFile(file.first); });
+        // Once the swap has begun the archive's files are there; before, the old ones.
+        if (half)
+            EXPECT_TRUE(now == archived) << "killed at write " << n;
+        else
+            EXPECT_TRUE(now == current || now == archived) << "killed at write " << n;
+        EXPECT_FALSE(hasInterruptedSwap(data));
+    }
+    EXPECT_TRUE(halfSwapped) << "some kills fell among the swap's moves";
+}
+
+// A record of a swap that names a folder other than the data folder's own siblings, or a
+// file outside it, is refused rather than followed, and nothing is moved.
+TEST_F(BackupTest, ASwapRecordNamingOtherFoldersIsRefused) {
+    fillOfficeFolder();
+    const auto before = snapshot(data);
+    for (const std::string record :
+         {"RAROVE-SWAP 1\nold=..\nstaging=Data.x\nout=Ini.dbf\n",
+          "RAROVE-SWAP 1\nold=Data.y\nstaging=/tmp\nin=Ini.dbf\n",
+          "RAROVE-SWAP 1\nold=Data.y\nstaging=Data.x\nout=../Ini.dbf\n", "garbage\n"}) {
+        SCOPED_TRACE(record);
+        writeBytes(data / std::string(kSwapRecordName), record);
+        EXPECT_THROW(finishInterruptedSwap(data), IoError);
+        EXPECT_THROW(Database(data, tmp / "work"), IoError);
+        fs::remove(data / std::string(kSwapRecordName));
+        EXPECT_EQ(snapshot(data), before);
+    }
+}
+
 // A ".dbf" of the archive that is not a dBase table is refused before anything is swapped:
 // a folder restored with it would not open.
 TEST_F(BackupTest, TableThatDoesNotOpenIsRefusedAndTheFolderStaysAsItWas) {
