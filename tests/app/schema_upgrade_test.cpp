@@ -106,6 +106,17 @@ std::set<std::string> fieldSet(db::Database& db, const std::string& table) {
     return s;
 }
 
+// Every table has the fields of the current layout, no more and no fewer.
+void expectCurrentLayout(db::Database& db) {
+    for (const auto& t : db::permanentTables()) {
+        SCOPED_TRACE(t.file);
+        std::set<std::string> expected;
+        for (const auto& f : t.fields)
+            expected.insert(f.name);
+        EXPECT_EQ(fieldSet(db, t.file), expected);
+    }
+}
+
 class Upgrade : public ::testing::Test {
 protected:
     rarove::test::TempDir dir;
@@ -138,13 +149,7 @@ TEST_F(Upgrade, BringsTheOldestLevelToTheCurrentLayoutConvertingTheData) {
                             "Schimbare format baza de date...", "Asteptati cateva minute..."}));
 
     db::Database db(data, dir / "work");
-    for (const auto& t : db::permanentTables()) {
-        SCOPED_TRACE(t.file);
-        std::set<std::string> expected;
-        for (const auto& f : t.fields)
-            expected.insert(f.name);
-        EXPECT_EQ(fieldSet(db, t.file), expected);
-    }
+    expectCurrentLayout(db);
     const auto rows = [&](const S& sql) {
         std::vector<std::string> out;
         for (const auto& row : db.query(sql).rows) {
@@ -275,13 +280,7 @@ TEST(UpgradeLevels, LaterLevelsGetOnlyTheMissingStepsAndKeepTheirData) {
             EXPECT_FALSE(upgradeSchema(db).wasCurrent);
         }
         db::Database db(data, dir / "work");
-        for (const auto& t : db::permanentTables()) {
-            SCOPED_TRACE(t.file);
-            std::set<std::string> expected;
-            for (const auto& f : t.fields)
-                expected.insert(f.name);
-            EXPECT_EQ(fieldSet(db, t.file), expected);
-        }
+        expectCurrentLayout(db);
         const auto row = [&](const S& sql) {
             const auto rs = db.query(sql);
             std::string line;

@@ -155,6 +155,20 @@ protected:
     void SetUp() override { fs::create_directory(data); }
     void TearDown() override { io::setFaultAfter(-1); }
 
+    // An office folder saved to the archive, then changed: a file changed, one added, one
+    // removed. The folder's files as archived, then as they are now.
+    std::pair<std::map<std::string, std::string>, std::map<std::string, std::string>>
+    archiveThenChange() {
+        fillOfficeFolder();
+        writeBytes(data / "s.mpg", "accounts");
+        EXPECT_EQ(writeBackup(data, archive), 4u);
+        auto archived = snapshot(data);
+        writeBytes(data / "Gospodar.dbf", "changed after the backup");
+        writeBytes(data / "Debit.dbf", "new after the backup");
+        fs::remove(data / "s.mpg");
+        return {std::move(archived), snapshot(data)};
+    }
+
     // A data folder as an office has it, with a subfolder and an engine lock file.
     void fillOfficeFolder() {
         writeBytes(data / "Gospodar.dbf", tableBytes(70000, 1));
@@ -387,14 +401,7 @@ TEST_F(BackupTest, FailedBackupKeepsTheOlderArchive) {
 // A failure at every file operation of a restore in turn, the swap included: the data
 // folder holds either all its old files or all the archive's, never a mixture.
 TEST_F(BackupTest, FailedRestoreLeavesTheOldFolder) {
-    fillOfficeFolder();
-    writeBytes(data / "s.mpg", "accounts");
-    ASSERT_EQ(writeBackup(data, archive), 4u);
-    const auto archived = snapshot(data);
-    writeBytes(data / "Gospodar.dbf", "changed after the backup");
-    writeBytes(data / "Debit.dbf", "new after the backup");
-    fs::remove(data / "s.mpg");
-    const auto current = snapshot(data);
+    const auto [archived, current] = archiveThenChange();
     for (long fault = 0;; ++fault) {
         SCOPED_TRACE(fault);
         ASSERT_LT(fault, 1000);
@@ -417,14 +424,7 @@ TEST_F(BackupTest, FailedRestoreLeavesTheOldFolder) {
 // old files, or, once the swap had begun, finishes it and finds the archive's. Never some of
 // each, and no record of the swap is left.
 TEST_F(BackupTest, AKilledRestoreLeavesTheOldFilesOrTheRestoredOnes) {
-    fillOfficeFolder();
-    writeBytes(data / "s.mpg", "accounts");
-    ASSERT_EQ(writeBackup(data, archive), 4u);
-    const auto archived = snapshot(data);
-    writeBytes(data / "Gospodar.dbf", "changed after the backup");
-    writeBytes(data / "Debit.dbf", "new after the backup");
-    fs::remove(data / "s.mpg");
-    const auto current = snapshot(data);
+    const auto [archived, current] = archiveThenChange();
     bool halfSwapped = false;
     for (long n = 0;; ++n) {
         SCOPED_TRACE(n);

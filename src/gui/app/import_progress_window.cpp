@@ -48,14 +48,7 @@ ImportProgressWindow::ImportProgressWindow(QWidget* parent)
     Pas_ = whiteLabel(QString(), "Pas", false);
     layout->addWidget(Pas_);
 
-    Bar_ = new QProgressBar(band);
-    Bar_->setObjectName(QStringLiteral("Bar"));
-    Bar_->setRange(0, 100);
-    Bar_->setValue(0);
-    Bar_->setTextVisible(true);
-    Bar_->setFormat(QStringLiteral("%p%"));
-    Bar_->setAlignment(Qt::AlignCenter);
-    Bar_->setFixedHeight(22);
+    Bar_ = percentBar(band, 22);
     layout->addWidget(Bar_);
 }
 

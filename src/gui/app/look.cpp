@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProgressBar>
 
 namespace rarove::gui {
 
@@ -88,6 +89,18 @@ void StyledButton::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     p.setFont(font());
     p.drawText(down ? r.translated(1, 1) : r, Qt::AlignCenter, text());
+}
+
+QProgressBar* percentBar(QWidget* parent, int height) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("Bar"));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(true);
+    bar->setFormat(QStringLiteral("%p%"));
+    bar->setAlignment(Qt::AlignCenter);
+    bar->setFixedHeight(height);
+    return bar;
 }
 
 }  // namespace rarove::gui

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QProgressBar;
+
 namespace rarove::gui {
 
 // A colour given as a Windows colour value 0x00BBGGRR (red in the lowest byte).
@@ -65,5 +67,9 @@ private:
     ButtonColors colors_;
     bool hot_ = false;
 };
+
+// The bar of the progress windows ("Bar"): 0 to 100, the percentage written in its middle,
+// `height` pixels high.
+QProgressBar* percentBar(QWidget* parent, int height);
 
 }  // namespace rarove::gui

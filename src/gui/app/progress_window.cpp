@@ -40,12 +40,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     descr_->setPalette(pal);
     layout->addWidget(descr_);
 
-    bar_ = new QProgressBar(band);
-    bar_->setObjectName(QStringLiteral("Bar"));
-    bar_->setTextVisible(true);
-    bar_->setFormat(QStringLiteral("%p%"));
-    bar_->setAlignment(Qt::AlignCenter);
-    bar_->setFixedHeight(22);
+    bar_ = percentBar(band, 22);
     layout->addWidget(bar_);
 
     refresh();

@@ -102,14 +102,7 @@ StartupWindow::StartupWindow(const std::filesystem::path& programFolder,
     Stare_->setPalette(statusPalette);
     layout->addWidget(Stare_);
 
-    Bar_ = new QProgressBar(lower);
-    Bar_->setObjectName(QStringLiteral("Bar"));
-    Bar_->setRange(0, 100);
-    Bar_->setValue(0);
-    Bar_->setTextVisible(true);
-    Bar_->setFormat(QStringLiteral("%p%"));
-    Bar_->setAlignment(Qt::AlignCenter);
-    Bar_->setFixedHeight(20);
+    Bar_ = percentBar(lower, 20);
     layout->addWidget(Bar_);
 
     Timer1_.setSingleShot(true);
