@@ -1605,13 +1605,21 @@ PackResult Database::packTable(Folder folder, std::string_view name) {
             result.uncounted = held - n;
             result.original = keepOriginal(*path, whole);
         }
-        std::string rec(len, ' ');
+        // A block of records at a time, as the rewrite of ALTER reads them.
+        constexpr std::uint32_t kBlock = 4096;
+        std::string block;
         std::uint32_t kept = 0;
-        for (std::uint32_t r = 0; r < n; ++r) {
-            old->readRecords(r, 1, rec.data());
-            if (DbfTable::isDeleted(rec.data())) continue;
-            bytes += rec;
-            ++kept;
+        bytes.reserve(bytes.size() + static_cast<std::size_t>(n) * len + 1);
+        for (std::uint32_t first = 0; first < n; first += kBlock) {
+            const std::uint32_t count = std::min(kBlock, n - first);
+            block.resize(static_cast<std::size_t>(count) * len);
+            old->readRecords(first, count, block.data());
+            for (std::uint32_t r = 0; r < count; ++r) {
+                const char* rec = block.data() + static_cast<std::size_t>(r) * len;
+                if (DbfTable::isDeleted(rec)) continue;
+                bytes.append(rec, len);
+                ++kept;
+            }
         }
         bytes.push_back(0x1A);
         for (int i = 0; i < 4; ++i)
