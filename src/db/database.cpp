@@ -193,7 +193,11 @@ struct DbfCursor {
     // Index lookup
     std::vector<std::uint32_t> candidates;
     size_t candidatePos = 0;
-    std::string single;
+    // A run of consecutive candidates read in one go (a household's rows are usually
+    // written together, one after the other).
+    std::string run;
+    std::uint32_t runFirst = 0;
+    std::uint32_t runCount = 0;
     // Current record
     std::uint32_t recno = 0;
     const char* record = nullptr;
@@ -377,12 +381,25 @@ void advance(DbfCursor* c) {
             return;
         }
         const std::uint32_t recno = c->candidates[c->candidatePos++];
-        if (recno >= t.recordCount()) continue;
-        c->single.resize(len);
-        t.readRecords(recno, 1, c->single.data());
-        if (DbfTable::isDeleted(c->single.data())) continue;
+        const std::uint32_t count = t.recordCount();
+        if (recno >= count) continue;
+        if (recno < c->runFirst || recno >= c->runFirst + c->runCount) {
+            constexpr std::uint32_t kRunMax = 256;
+            std::uint32_t n = 1;
+            for (std::size_t pos = c->candidatePos;
+                 pos < c->candidates.size() && n < kRunMax && recno + n < count &&
+                 c->candidates[pos] == recno + n;
+                 ++pos)
+                ++n;
+            c->run.resize(static_cast<std::size_t>(n) * len);
+            t.readRecords(recno, n, c->run.data());
+            c->runFirst = recno;
+            c->runCount = n;
+        }
+        const char* rec = c->run.data() + static_cast<std::size_t>(recno - c->runFirst) * len;
+        if (DbfTable::isDeleted(rec)) continue;
         c->recno = recno;
-        c->record = c->single.data();
+        c->record = rec;
         c->eof = false;
         return;
     }
@@ -420,6 +437,8 @@ int vtabFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqli
         DbfTable& t = *e.table;
         c->candidates.clear();
         c->candidatePos = 0;
+        c->runCount = 0;
+        c->runFirst = 0;
         c->blockCount = 0;
         c->blockFirst = 0;
         if (idxNum == 0) {

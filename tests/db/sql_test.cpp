@@ -157,6 +157,46 @@ TEST_F(Sql, ChangesAndDeletedRows) {
               (Rows{{num(1), num(109), txt("Popescu Ion")}, {num(3), num(-19), txt("Ionescu")}}));
 }
 
+// Lookups by a key read the rows of a key written one after another in one go: rows in runs
+// longer than one read and across gaps, a deleted row inside a run, a lookup repeated for
+// each row of a join, an update of every row of a key, and changes of a unit not yet
+// committed all give exactly the rows a scan gives.
+TEST_F(Sql, LookupsByKeyGiveWhatAScanGives) {
+    db->transaction([&] {
+        for (int i = 0; i < 600; ++i)
+            exec("INSERT INTO Chitante (IDCHIT, IDGOS, SUMA) VALUES (?, ?, ?)",
+                 {num(100 + i), num(i < 300 ? 5 : (i % 2 ? 6 : 7)), num(i)});
+    });
+    exec("DELETE FROM Chitante WHERE IDCHIT = ?", {num(150)});
+    const auto byKey = [&](const char* sql) { return q(sql, {num(5)}).rows; };
+    const auto byScan = [&](const char* sql) {
+        // "+IDGOS" is no indexable column: the same rows through a full scan.
+        return q(std::string(sql).replace(std::string(sql).find("IDGOS = ?"), 9, "+IDGOS = ?"),
+                 {num(5)})
+            .rows;
+    };
+    const char* sums =
+        "SELECT COUNT(*), SUM(SUMA), MIN(IDCHIT), MAX(IDCHIT) FROM Chitante "
+        "WHERE IDGOS = ?";
+    EXPECT_EQ(byKey(sums), (Rows{{num(299), num(44800), num(100), num(399)}}));
+    EXPECT_EQ(byKey(sums), byScan(sums));
+
+    EXPECT_EQ(exec("UPDATE Chitante SET SUMA = SUMA + 1 WHERE IDGOS = ?", {num(5)}), 299);
+    EXPECT_EQ(byKey(sums), (Rows{{num(299), num(45099), num(100), num(399)}}));
+    db->transaction([&] {
+        exec("UPDATE Chitante SET IDGOS = 5 WHERE IDCHIT = ?", {num(401)});
+        exec("INSERT INTO Chitante (IDCHIT, IDGOS, SUMA) VALUES (999, 5, 1)");
+        EXPECT_EQ(byKey(sums), (Rows{{num(301), num(45401), num(100), num(999)}}));
+    });
+    EXPECT_EQ(byKey(sums), byScan(sums));
+
+    // For each household, its receipts by key.
+    EXPECT_EQ(q("SELECT g.IDGOS, COUNT(c.IDCHIT) FROM Gospodar g JOIN Chitante c ON c.IDGOS = "
+                "g.IDGOS GROUP BY g.IDGOS ORDER BY g.IDGOS")
+                  .rows,
+              (Rows{{num(1), num(3)}, {num(3), num(1)}}));
+}
+
 // Two programs on one folder, each having read the table before the other appends: every
 // INSERT lands after the rows the other one wrote, never over them.
 TEST_F(Sql, AppendsOfTwoProgramsNeverOverwriteEachOther) {
