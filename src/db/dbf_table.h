@@ -41,18 +41,6 @@ struct CellOutput {
     std::string text;
 };
 
-struct JournalRegion {
-    std::uint64_t offset = 0;
-    std::string bytes;
-};
-
-// What a commit must save before it touches a file, to put the file back exactly.
-struct JournalEntry {
-    std::string fileName;  // name inside the data folder
-    std::uint64_t originalSize = 0;
-    std::vector<JournalRegion> regions;
-};
-
 // How the texts of a table are encoded: the data folder's own tables are code page 1250
 // whatever their language-driver byte says (older programs wrote all sorts of bytes on
 // them); tables from elsewhere are read in the code page their language-driver byte names.
