@@ -603,45 +603,13 @@ void writeCarry(db::Database& db, const OldYear& y, year oldYear, bool fees, Rol
 
 // ---- the staging folder ----
 
+// The folder beside the data folder in which the new year is built.
+constexpr std::string_view kStagingTag = ".anul-nou-";
+
 fs::path normalFolder(const fs::path& p) {
     fs::path n = fs::absolute(p).lexically_normal();
     if (n.filename().empty()) n = n.parent_path();
     return n;
-}
-
-fs::path freshStaging(const fs::path& data) {
-    static std::atomic<unsigned> serial{0};
-    for (;;) {
-        const fs::path p =
-            data.parent_path() / (data.filename().string() + ".anul-nou-" +
-                                  std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::error_code ec;
-        if (fs::create_directory(p, ec)) return p;
-        if (ec) throw db::IoError("Nu se poate crea dosarul " + p.string() + ": " + ec.message());
-    }
-}
-
-// Staging folders of roll-overs whose process is gone (killed, or the machine stopped)
-// are removed; those of a running process are left alone.
-void removeDeadStagings(const fs::path& data) {
-    // A swap cut short still takes its files from one of them: the next opening of the
-    // folder finishes it first.
-    if (db::hasInterruptedSwap(data)) return;
-    const std::string prefix = data.filename().string() + ".anul-nou-";
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(data.parent_path(), ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        const auto dash = rest.find('-');
-        long pid = 0;
-        const auto [p, err] = std::from_chars(rest.data(), rest.data() + dash, pid);
-        if (err != std::errc() || dash == std::string::npos || pid <= 0) continue;
-        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        std::error_code ignored;
-        fs::remove_all(e.path(), ignored);
-    }
 }
 
 // The files of a folder that a copy takes, with what identifies their content.
@@ -759,8 +727,9 @@ RolloverResult rollOver(const fs::path& oldDataFolder, const fs::path& newDataFo
 
     RolloverResult result;
     result.debitsRead = static_cast<std::int64_t>(plan.size());
-    removeDeadStagings(data);
-    RemoveFolder staging{freshStaging(data), data};
+    // Staging folders of roll-overs killed earlier are removed.
+    db::removeAbandonedSiblings(data, {kStagingTag, db::kSwapOldTag});
+    RemoveFolder staging{db::freshSiblingFolder(data, kStagingTag), data};
     const auto before = folderFiles(data);
     for (const auto& [name, stat] : before)
         db::io::copyFile(data / name, staging.folder / name);

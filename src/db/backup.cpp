@@ -1,10 +1,13 @@
 #include "db/backup.h"
 
+#include <signal.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -25,6 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+// The folder beside the data folder that holds a restore's new files.
+constexpr std::string_view kRestoreTag = ".restore-new-";
 constexpr std::string_view kPrefix = "Data\\";
 
 std::string lower(std::string s) {
@@ -662,6 +667,34 @@ bool isTransientFile(const std::string& name) {
     return isTransient(name);
 }
 
+fs::path freshSiblingFolder(const fs::path& dataFolder, std::string_view tag) {
+    return freshSibling(normalFolder(dataFolder), std::string(tag));
+}
+
+void removeAbandonedSiblings(const fs::path& dataFolder,
+                             const std::vector<std::string_view>& tags) {
+    const fs::path data = normalFolder(dataFolder);
+    if (hasInterruptedSwap(data)) return;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(data.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        for (const auto tag : tags) {
+            const std::string prefix = data.filename().string() + std::string(tag);
+            if (name.rfind(prefix, 0) != 0) continue;
+            const std::string rest = name.substr(prefix.size());
+            const auto dash = rest.find('-');
+            if (dash == std::string::npos) continue;
+            long pid = 0;
+            const auto [end, err] = std::from_chars(rest.data(), rest.data() + dash, pid);
+            if (err != std::errc() || end != rest.data() + dash || pid <= 0) continue;
+            if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            std::error_code ignored;
+            fs::remove_all(e.path(), ignored);
+        }
+    }
+}
+
 bool finishInterruptedSwap(const std::filesystem::path& dataFolder) {
     const fs::path data = normalFolder(dataFolder);
     const auto record = readSwapRecord(data);
@@ -678,7 +711,7 @@ bool hasInterruptedSwap(const std::filesystem::path& dataFolder) {
 void swapFolderFiles(const fs::path& dataFolder, const fs::path& staging,
                      std::chrono::milliseconds lockWait, const std::function<void()>& underLocks) {
     const fs::path data = normalFolder(dataFolder);
-    const fs::path old = freshSibling(data, ".swap-old-");
+    const fs::path old = freshSibling(data, std::string(kSwapOldTag));
     std::error_code ec;
     try {
         // Another workstation's commit finishes first; then nobody touches the files
@@ -799,7 +832,9 @@ std::vector<BackupEntry> restoreBackup(const fs::path& archivePath, const fs::pa
                           ec.message());
     }
 
-    const fs::path staging = freshSibling(data, ".restore-new-");
+    // What restores killed earlier left beside the folder goes first.
+    removeAbandonedSiblings(data, {kRestoreTag, kSwapOldTag});
+    const fs::path staging = freshSibling(data, std::string(kRestoreTag));
     try {
         extractInto(archivePath, staging, entries, progress);
         checkTables(archivePath, staging, entries);

@@ -91,6 +91,19 @@ std::vector<BackupEntry> extractBackup(const std::filesystem::path& archivePath,
 // of atomic rewrites (a name holding ".tmp"), compared without regard to case.
 bool isTransientFile(const std::string& name);
 
+// The folder beside the data folder that a swap moves the old files into.
+inline constexpr std::string_view kSwapOldTag = ".swap-old-";
+
+// A new, empty folder beside dataFolder, named after it: "<Data><tag><process>-<n>".
+std::filesystem::path freshSiblingFolder(const std::filesystem::path& dataFolder,
+                                         std::string_view tag);
+// Removes the folders beside dataFolder named by freshSiblingFolder with one of `tags` whose
+// process is gone (killed, or the machine stopped); a running process's are left alone, and
+// so are all of them while a swap cut short still takes its files from one. For work on a
+// folder of this machine only: the process numbers are this machine's.
+void removeAbandonedSiblings(const std::filesystem::path& dataFolder,
+                             const std::vector<std::string_view>& tags);
+
 // The record a swap keeps in the data folder while it moves files (an engine file, never
 // archived or moved).
 inline constexpr std::string_view kSwapRecordName = "Rarove.swp";

@@ -456,6 +456,8 @@ TEST_F(BackupTest, AKilledRestoreLeavesTheOldFilesOrTheRestoredOnes) {
         EXPECT_FALSE(hasInterruptedSwap(data));
     }
     EXPECT_TRUE(halfSwapped) << "some kills fell among the swap's moves";
+    // What the killed restores left beside the folder went with the last one.
+    EXPECT_EQ(namesIn(tmp.path()), (std::set<std::string>{"Data", "salvare.v10", "work"}));
 }
 
 // A record of a swap that names a folder other than the data folder's own siblings, or a
