@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/docs/selection_fields.h"
+
 namespace rarove::gui {
 
 namespace {
@@ -17,12 +19,6 @@ docs::Date dateOf(const QDate& d) {
     return docs::Date{std::chrono::year{d.year()},
                       std::chrono::month{static_cast<unsigned>(d.month())},
                       std::chrono::day{static_cast<unsigned>(d.day())}};
-}
-
-QLabel* captionFor(const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text, buddy->parentWidget());
-    label->setBuddy(buddy);
-    return label;
 }
 
 }  // namespace
@@ -38,10 +34,7 @@ CollectListDialog::CollectListDialog(const QDate& today, QWidget* parent)
     root->setSpacing(0);
     root->addWidget(headerBand(qs(docs::kCollectListHeading), this));
 
-    Village_ = new QComboBox(this);
-    Village_->setObjectName(qs(docs::kCollectVillageControl));
-    Village_->setMinimumWidth(240);
-    Village_->setMaxVisibleItems(20);
+    Village_ = villageChooser(qs(docs::kCollectVillageControl), 240, this);
     Date_ = new QDateEdit(today, this);
     Date_->setObjectName(qs(docs::kCollectDateControl));
     Date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -51,16 +44,9 @@ CollectListDialog::CollectListDialog(const QDate& today, QWidget* parent)
     FaraDebite_ = new QCheckBox(qs(docs::kWithoutDebtsCaption), this);
     FaraDebite_->setObjectName(QStringLiteral("FaraDebite"));
 
-    auto* fields = new QGridLayout;
-    fields->setContentsMargins(18, 14, 18, 6);
-    fields->setHorizontalSpacing(12);
-    fields->setVerticalSpacing(10);
-    fields->addWidget(captionFor(QStringLiteral("Localitatea"), Village_), 0, 0,
-                      Qt::AlignRight | Qt::AlignVCenter);
-    fields->addWidget(Village_, 0, 1, 1, 2);
-    fields->addWidget(captionFor(QStringLiteral("la data de"), Date_), 1, 0,
-                      Qt::AlignRight | Qt::AlignVCenter);
-    fields->addWidget(Date_, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* fields = fieldGrid();
+    addField(fields, 0, QStringLiteral("Localitatea"), Village_, 2);
+    addField(fields, 1, QStringLiteral("la data de"), Date_);
     fields->addWidget(Plusuri_, 2, 0, 1, 3);
     fields->addWidget(FaraDebite_, 3, 0, 1, 3);
     fields->setColumnStretch(2, 1);
@@ -88,13 +74,7 @@ CollectListDialog::CollectListDialog(const QDate& today, QWidget* parent)
 }
 
 bool CollectListDialog::run(const std::vector<std::string>& villages) {
-    const QString chosen = Village_->currentText();
-    Village_->clear();
-    Village_->addItem(qs(docs::kAnyVillage));
-    for (const auto& v : villages)
-        Village_->addItem(qs(v));
-    const int again = chosen.isEmpty() ? -1 : Village_->findText(chosen);
-    Village_->setCurrentIndex(again >= 0 ? again : 0);
+    fillVillages(Village_, villages, qs(docs::kAnyVillage));
     adjustSize();
     Village_->setFocus(Qt::OtherFocusReason);
     return exec() == QDialog::Accepted;

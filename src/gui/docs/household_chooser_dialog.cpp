@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/docs/selection_fields.h"
+
 namespace rarove::gui {
 
 HouseholdChooserDialog::HouseholdChooserDialog(QWidget* parent) : FormDialog(parent) {
@@ -22,10 +24,7 @@ HouseholdChooserDialog::HouseholdChooserDialog(QWidget* parent) : FormDialog(par
     root->addWidget(headerBand(qs(docs::kChooserHeading), this, &Titlu_));
     Titlu_->setObjectName(QStringLiteral("Titlu"));
 
-    Village_ = new QComboBox(this);
-    Village_->setObjectName(qs(docs::kChooserVillageControl));
-    Village_->setMinimumWidth(320);
-    Village_->setMaxVisibleItems(20);
+    Village_ = villageChooser(qs(docs::kChooserVillageControl), 320, this);
     // The holder can be typed: the text completes from the village's list.
     Holder_ = new QComboBox(this);
     Holder_->setObjectName(qs(docs::kChooserHolderControl));

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/docs/selection_fields.h"
+
 namespace rarove::gui {
 
 namespace {
@@ -30,12 +32,6 @@ QDateEdit* dateEdit(const QDate& date, const char* name, QWidget* parent) {
     return edit;
 }
 
-QLabel* captionFor(const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text, buddy->parentWidget());
-    label->setBuddy(buddy);
-    return label;
-}
-
 }  // namespace
 
 NoticeSelectionDialog::NoticeSelectionDialog(const QDate& today, QWidget* parent)
@@ -51,10 +47,7 @@ NoticeSelectionDialog::NoticeSelectionDialog(const QDate& today, QWidget* parent
     Titlu_->setObjectName(QStringLiteral("Titlu"));
 
     // The controls are made in the order Enter walks through them.
-    Village_ = new QComboBox(this);
-    Village_->setObjectName(qs(docs::kVillageControl));
-    Village_->setMinimumWidth(260);
-    Village_->setMaxVisibleItems(20);
+    Village_ = villageChooser(qs(docs::kVillageControl), 260, this);
     FromRol_ = new NumericEdit(kRollDigits, 0, this);
     FromRol_->setObjectName(qs(docs::kFromRolControl));
     ToRol_ = new NumericEdit(kRollDigits, 0, this);
@@ -70,22 +63,11 @@ NoticeSelectionDialog::NoticeSelectionDialog(const QDate& today, QWidget* parent
     ToRol_->setText(QStringLiteral("1"));
     FirstNumber_->setText(QStringLiteral("1"));
 
-    auto* fields = new QGridLayout;
-    fields->setContentsMargins(18, 14, 18, 6);
-    fields->setHorizontalSpacing(12);
-    fields->setVerticalSpacing(10);
-    fields->addWidget(captionFor(QStringLiteral("Localitatea"), Village_), 0, 0,
-                      Qt::AlignRight | Qt::AlignVCenter);
-    fields->addWidget(Village_, 0, 1, 1, 3);
-    fields->addWidget(captionFor(QStringLiteral("incepand cu numarul de ROL"), FromRol_), 1, 0,
-                      Qt::AlignRight | Qt::AlignVCenter);
-    fields->addWidget(FromRol_, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    fields->addWidget(captionFor(QStringLiteral("pana la numarul de ROL"), ToRol_), 2, 0,
-                      Qt::AlignRight | Qt::AlignVCenter);
-    fields->addWidget(ToRol_, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    fields->addWidget(captionFor(QStringLiteral("Situatia se va calcula la data de"), CalcDate_), 3,
-                      0, Qt::AlignRight | Qt::AlignVCenter);
-    fields->addWidget(CalcDate_, 3, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* fields = fieldGrid();
+    addField(fields, 0, QStringLiteral("Localitatea"), Village_, 3);
+    addField(fields, 1, QStringLiteral("incepand cu numarul de ROL"), FromRol_);
+    addField(fields, 2, QStringLiteral("pana la numarul de ROL"), ToRol_);
+    addField(fields, 3, QStringLiteral("Situatia se va calcula la data de"), CalcDate_);
     fields->setColumnStretch(3, 1);
     root->addLayout(fields);
 
@@ -128,12 +110,7 @@ NoticeSelectionDialog::NoticeSelectionDialog(const QDate& today, QWidget* parent
 
 bool NoticeSelectionDialog::run(docs::NoticeKind kind, const std::vector<std::string>& villages) {
     Titlu_->setText(qs(docs::noticeKindInfo(kind).title));
-    const QString chosen = Village_->currentText();
-    Village_->clear();
-    for (const auto& v : villages)
-        Village_->addItem(qs(v));
-    const int again = chosen.isEmpty() ? -1 : Village_->findText(chosen);
-    Village_->setCurrentIndex(again >= 0 ? again : (Village_->count() > 0 ? 0 : -1));
+    fillVillages(Village_, villages);
     adjustSize();
     Village_->setFocus(Qt::OtherFocusReason);
     return exec() == QDialog::Accepted;

@@ -8,17 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/docs/selection_fields.h"
+
 namespace rarove::gui {
 
 namespace {
 
 constexpr int kRollDigits = 6;
-
-QLabel* captionFor(const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text, buddy->parentWidget());
-    label->setBuddy(buddy);
-    return label;
-}
 
 }  // namespace
 
@@ -33,10 +29,7 @@ RollSelectionDialog::RollSelectionDialog(QWidget* parent) : FormDialog(parent) {
     root->addWidget(headerBand(QString(), this, &Titlu_));
     Titlu_->setObjectName(QStringLiteral("Titlu"));
 
-    Village_ = new QComboBox(this);
-    Village_->setObjectName(QStringLiteral("Village"));
-    Village_->setMinimumWidth(240);
-    Village_->setMaxVisibleItems(20);
+    Village_ = villageChooser(QStringLiteral("Village"), 240, this);
     FromRol_ = new NumericEdit(kRollDigits, 0, this);
     FromRol_->setObjectName(qs(docs::kFromRolControlName));
     ToRol_ = new NumericEdit(kRollDigits, 0, this);
@@ -46,19 +39,10 @@ RollSelectionDialog::RollSelectionDialog(QWidget* parent) : FormDialog(parent) {
     Box_ = new QCheckBox(this);
     Box_->setObjectName(QStringLiteral("Box"));
 
-    auto* fields = new QGridLayout;
-    fields->setContentsMargins(18, 14, 18, 6);
-    fields->setHorizontalSpacing(12);
-    fields->setVerticalSpacing(10);
-    fields->addWidget(captionFor(QStringLiteral("Localitatea"), Village_), 0, 0,
-                      Qt::AlignRight | Qt::AlignVCenter);
-    fields->addWidget(Village_, 0, 1, 1, 2);
-    fields->addWidget(captionFor(QStringLiteral("incepand cu numarul de ROL"), FromRol_), 1, 0,
-                      Qt::AlignRight | Qt::AlignVCenter);
-    fields->addWidget(FromRol_, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    fields->addWidget(captionFor(QStringLiteral("pana la numarul de ROL"), ToRol_), 2, 0,
-                      Qt::AlignRight | Qt::AlignVCenter);
-    fields->addWidget(ToRol_, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* fields = fieldGrid();
+    addField(fields, 0, QStringLiteral("Localitatea"), Village_, 2);
+    addField(fields, 1, QStringLiteral("incepand cu numarul de ROL"), FromRol_);
+    addField(fields, 2, QStringLiteral("pana la numarul de ROL"), ToRol_);
     fields->addWidget(Box_, 3, 0, 1, 3);
     fields->setColumnStretch(2, 1);
     root->addLayout(fields);
@@ -87,13 +71,7 @@ RollSelectionDialog::RollSelectionDialog(QWidget* parent) : FormDialog(parent) {
 bool RollSelectionDialog::run(const QString& heading, const std::vector<std::string>& villages,
                               const QString& boxCaption) {
     Titlu_->setText(heading);
-    const QString chosen = Village_->currentText();
-    Village_->clear();
-    Village_->addItem(qs(docs::kAllVillages));
-    for (const auto& v : villages)
-        Village_->addItem(qs(v));
-    const int again = chosen.isEmpty() ? -1 : Village_->findText(chosen);
-    Village_->setCurrentIndex(again >= 0 ? again : 0);
+    fillVillages(Village_, villages, qs(docs::kAllVillages));
     Box_->setText(boxCaption);
     Box_->setVisible(!boxCaption.isEmpty());
     if (boxCaption.isEmpty()) Box_->setChecked(false);
