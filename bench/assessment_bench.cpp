@@ -124,7 +124,8 @@ void check(int rc, sqlite3* db, const char* what) {
 
 void BM_SqliteReference(benchmark::State& state) {
     // The names of one household's due rows, as the assessment writes them.
-    const auto dues = reg::computeDues(reg::AssessedHousehold{}, reg::HouseholdPages{}, reg::Rates{});
+    const auto dues =
+        reg::computeDues(reg::AssessedHousehold{}, reg::HouseholdPages{}, reg::Rates{});
     for (auto _ : state) {
         const fs::path folder = benchFolder("sqlite");
         fs::remove_all(folder);

@@ -23,6 +23,7 @@
 #include <map>
 
 #include "app/accounts.h"
+#include "bench_timing.h"
 #include "cash/cash_register.h"
 #include "cash/spreadsheet_templates.h"
 #include "collect/household_account.h"
@@ -33,7 +34,12 @@ namespace {
 
 using namespace rarove;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::cpuMs;
+using bench::figures;
+using bench::Figures;
+using bench::ms;
+using bench::note;
 using bench::Rng;
 
 constexpr int kHouseholds = 5000;
@@ -49,39 +55,6 @@ int largeLines() {
 }
 int smallLines() {
     return largeLines() / 10;
-}
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// The process's processor time in milliseconds: on a machine shared with other work the
-// wall time of a case measures the others as much as the case.
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-struct Figures {
-    double mean = 0, worst = 0, cpu = 0;
-};
-std::map<std::string, Figures>& figures() {
-    static std::map<std::string, Figures> f;
-    return f;
-}
-// Wall times of the iterations and their processor time in all.
-void note(const std::string& name, const std::vector<double>& times, double cpu) {
-    Figures f;
-    for (double t : times) {
-        f.mean += t;
-        f.worst = std::max(f.worst, t);
-    }
-    if (!times.empty()) {
-        f.mean /= static_cast<double>(times.size());
-        f.cpu = cpu / static_cast<double>(times.size());
-    }
-    figures()[name] = f;
 }
 
 struct Folder {

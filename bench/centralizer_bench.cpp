@@ -24,6 +24,7 @@
 
 #include "app/accounts.h"
 #include "app/settings.h"
+#include "bench_timing.h"
 #include "cash/bordereaux.h"
 #include "cash/cash_register.h"
 #include "cash/centralizers.h"
@@ -34,7 +35,12 @@ namespace {
 
 using namespace rarove;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::cpuMs;
+using bench::figures;
+using bench::Figures;
+using bench::ms;
+using bench::note;
 using bench::Rng;
 
 constexpr int kHouseholds = 5000;
@@ -60,35 +66,6 @@ const Group kGroups[] = {
 };
 constexpr cash::Date kFrom{std::chrono::year{2010}, std::chrono::January, std::chrono::day{1}};
 constexpr cash::Date kTo{std::chrono::year{2010}, std::chrono::December, std::chrono::day{31}};
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-struct Figures {
-    double mean = 0, worst = 0, cpu = 0;
-};
-std::map<std::string, Figures>& figures() {
-    static std::map<std::string, Figures> f;
-    return f;
-}
-void note(const std::string& name, const std::vector<double>& times, double cpu) {
-    Figures f;
-    for (double t : times) {
-        f.mean += t;
-        f.worst = std::max(f.worst, t);
-    }
-    if (!times.empty()) {
-        f.mean /= static_cast<double>(times.size());
-        f.cpu = cpu / static_cast<double>(times.size());
-    }
-    figures()[name] = f;
-}
 
 struct Folder {
     fs::path dir;

@@ -29,6 +29,7 @@
 #include "app/accounts.h"
 #include "app/registry.h"
 #include "app/settings.h"
+#include "bench_timing.h"
 #include "collect/household_account.h"
 #include "collect/payment_commit.h"
 #include "collect/payment_posting.h"
@@ -42,33 +43,18 @@ namespace {
 
 using namespace rarove;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::cpuMs;
+using bench::figures;
+using bench::Figures;
+using bench::ms;
+using bench::note;
 
 using bench::largeSize;
 using bench::smallSize;
 
 fs::path benchFolder(int households) {
     return bench::benchFolder("counter", households);
-}
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-struct Figures {
-    double mean = 0, worst = 0;
-};
-std::map<std::string, Figures>& figures() {
-    static std::map<std::string, Figures> f;
-    return f;
-}
-void note(const std::string& name, const std::vector<double>& times) {
-    Figures f;
-    for (double t : times)
-        f.mean += t;
-    f.mean /= static_cast<double>(times.size());
-    f.worst = *std::max_element(times.begin(), times.end());
-    figures()[name] = f;
 }
 
 const app::CurrentUser& cashier() {

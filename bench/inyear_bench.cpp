@@ -27,6 +27,7 @@
 #include "app/app_state.h"
 #include "app/registry.h"
 #include "app/settings.h"
+#include "bench_timing.h"
 #include "collect/fee_entry.h"
 #include "commune_sizes.h"
 #include "db/counters.h"
@@ -39,30 +40,12 @@ namespace {
 
 using namespace rarove;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-struct Figures {
-    double best = 0, median = 0, mean = 0;
-};
-std::map<std::string, Figures>& figures() {
-    static std::map<std::string, Figures> f;
-    return f;
-}
-void note(const std::string& name, const std::vector<double>& times) {
-    Figures f;
-    for (double t : times)
-        f.mean += t;
-    f.mean /= static_cast<double>(times.size());
-    std::vector<double> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    f.best = sorted.front();
-    f.median = sorted[sorted.size() / 2];
-    figures()[name] = f;
-}
+using bench::Clock;
+using bench::cpuMs;
+using bench::figures;
+using bench::Figures;
+using bench::ms;
+using bench::note;
 
 // An assessed demo commune of one village in its own program folder, kept for the run.
 struct Commune {
