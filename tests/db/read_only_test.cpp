@@ -5,7 +5,9 @@
 #include <map>
 #include <string>
 
+#include "db/backup.h"
 #include "db/errors.h"
+#include "db/file_io.h"
 #include "db/redo_log.h"
 #include "engine_fixture.h"
 
@@ -82,6 +84,34 @@ TEST_F(ReadOnlyFolder, AFolderWhoseLogHoldsUnitsIsRefusedUntilAWriterSettlesIt) 
     reopen();  // a program that writes settles the log
     db.reset();
     EXPECT_EQ(openReadOnly()->query("SELECT COUNT(*) FROM Gospodar").rows[0][0], num(1));
+}
+
+// A swap of the folder's files left half way by a killed process: only a writer may finish
+// it, and until then the folder is refused rather than read with some old and some new files.
+TEST_F(ReadOnlyFolder, AFolderWithASwapLeftHalfWayIsRefusedUntilAWriterFinishesIt) {
+    const auto staging = dataDir().parent_path() / "Data.restore-new-1-0";
+    {
+        std::filesystem::create_directories(staging);
+        Database other(staging, workDir());
+        other.execute("CREATE TABLE Gospodar (IDGOS DECIMAL(10,0), NUMEP CHAR(30))");
+        other.execute("INSERT INTO Gospodar (IDGOS) VALUES (7), (8)");
+    }
+    std::filesystem::create_directories(dataDir().parent_path() / "Data.swap-old-1-0");
+    io::replaceFileAtomically(dataDir() / std::string(kSwapRecordName),
+                              "RAROVE-SWAP 1\nold=Data.swap-old-1-0\nstaging=Data.restore-new-1-0\n"
+                              "out=Gospodar.dbf\nin=Gospodar.dbf\n");
+    const auto before = folderFiles();
+    try {
+        openReadOnly();
+        ADD_FAILURE() << "opened a folder with a swap left half way";
+    } catch (const ReadOnlyError& e) {
+        EXPECT_NE(std::string(e.what()).find(kSwapRecordName), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(folderFiles(), before);
+    reopen();  // a program that writes finishes the swap
+    db.reset();
+    EXPECT_EQ(openReadOnly()->query("SELECT SUM(IDGOS) FROM Gospodar").rows[0][0], num(15));
+    EXPECT_FALSE(std::filesystem::exists(staging));
 }
 
 }  // namespace
