@@ -36,6 +36,12 @@ inline std::map<std::string, Figures>& figures() {
     return f;
 }
 
+// The figures of a case, or null when it did not run (filtered out).
+inline const Figures* figuresOf(const std::string& name) {
+    const auto it = figures().find(name);
+    return it == figures().end() ? nullptr : &it->second;
+}
+
 // Wall times of the iterations, and their processor time in all when measured.
 inline void note(const std::string& name, const std::vector<double>& times, double cpu = 0) {
     Figures f;

@@ -390,10 +390,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    auto get = [](const std::string& name) -> const Figures* {
-        auto it = figures().find(name);
-        return it == figures().end() ? nullptr : &it->second;
-    };
+    const auto get = bench::figuresOf;
     std::printf("\nThe cash register: mean / worst wall time, processor time, ms\n");
     for (int lines : {smallLines(), largeLines()}) {
         const auto* ours = get("open/" + std::to_string(lines));

@@ -437,10 +437,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    auto get = [](const std::string& name) -> const Figures* {
-        auto it = figures().find(name);
-        return it == figures().end() ? nullptr : &it->second;
-    };
+    const auto get = bench::figuresOf;
     std::printf(
         "\nCentralizers over a year (%d lines): mean wall time, processor time, ms\n"
         "report   data (cpu)         SQLite (a)   data/(a)   file step   xlsxwriter (b)   "

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "db/database.h"
+#include "support/sheet_texts.h"
 #include "support/temp_dir.h"
 #include "support/workbooks.h"
 
@@ -25,25 +26,7 @@ constexpr Date kMay05{year{2010}, May, day{5}};
 constexpr Date kMay10{year{2010}, May, day{10}};
 constexpr Date kMay31{year{2010}, May, day{31}};
 
-// Cells as texts, numbers whole, "" for empty; each row without its trailing empty cells.
-Rows textsOf(const SpreadsheetWriter& sheet) {
-    Rows out;
-    for (const auto& row : sheet.rows()) {
-        std::vector<std::string> cells;
-        for (const auto& v : row) {
-            if (const auto* s = std::get_if<std::string>(&v))
-                cells.push_back(*s);
-            else if (const auto* d = std::get_if<double>(&v))
-                cells.push_back(std::to_string(std::llround(*d)));
-            else
-                cells.emplace_back();
-        }
-        while (!cells.empty() && cells.back().empty())
-            cells.pop_back();
-        out.push_back(std::move(cells));
-    }
-    return out;
-}
+using test::textsOf;
 
 db::Value nr(int n) {
     return n < 0 ? db::Value{} : db::Value{std::int64_t{n}};

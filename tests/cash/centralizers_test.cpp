@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "db/database.h"
 #include "support/recording_opener.h"
+#include "support/sheet_texts.h"
 #include "support/temp_dir.h"
 #include "support/workbooks.h"
 
@@ -34,24 +35,7 @@ app::CurrentUser cashier(const std::string& name) {
 
 // The cells of a sheet as texts: numbers as whole numbers, "" for an empty cell; every
 // row without its trailing empty cells.
-Rows textsOf(const SpreadsheetWriter& sheet) {
-    Rows out;
-    for (const auto& row : sheet.rows()) {
-        std::vector<std::string> cells;
-        for (const auto& v : row) {
-            if (const auto* s = std::get_if<std::string>(&v))
-                cells.push_back(*s);
-            else if (const auto* d = std::get_if<double>(&v))
-                cells.push_back(std::to_string(std::llround(*d)));
-            else
-                cells.emplace_back();
-        }
-        while (!cells.empty() && cells.back().empty())
-            cells.pop_back();
-        out.push_back(std::move(cells));
-    }
-    return out;
-}
+using test::textsOf;
 
 std::string cell(const Rows& rows, int row, int column) {
     const auto& r = rows.at(static_cast<size_t>(row - 1));
